@@ -1,0 +1,12 @@
+// The data compiled into the program. Each item is built from the sources in
+// assets/ (see the README there) and embedded at build time.
+#pragma once
+
+// The tune: an SC68 music file.
+extern const unsigned char tuneFile[];
+extern const unsigned int tuneFileSize;
+
+// The fourteen lines of credits text, 19 characters and a zero byte each.
+constexpr int textRecordCount = 14;
+constexpr int textRecordSize = 20;
+extern const char textRecords[textRecordCount][textRecordSize];

@@ -1,0 +1,3 @@
+#include "effects/checkerboard.h"
+
+void drawCheckerboard(double) {}

@@ -1,0 +1,4 @@
+#include "effects/cube_cluster.h"
+
+void drawCube(double, double, double) {}
+void drawCubeCluster() {}

@@ -1,0 +1,3 @@
+#include "effects/overlay_bands.h"
+
+void drawOverlayBands() {}

@@ -1,0 +1,4 @@
+// The swinging translucent colour bands laid over the scene.
+#pragma once
+
+void drawOverlayBands();

@@ -1,0 +1,6 @@
+#include "frame/main_sequence.h"
+
+int main(int argc, char** argv)
+{
+    runIntro(argc, argv);
+}

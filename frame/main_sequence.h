@@ -1,0 +1,23 @@
+// The entry routine: the start-up question, the set-up in its fixed order,
+// the frame loop until Escape, and the stop.
+#pragma once
+#include <cstdint>
+
+extern int32_t dialogAnswer;
+extern double fadeDepth;
+extern double fogDensity;
+extern double frameStartTime;
+extern double introStartTime;
+
+// Runs the intro and ends the process: status 0 after Escape, -1 when the
+// music cannot be started.
+[[noreturn]] void runIntro(int argumentCount, char** arguments);
+
+// The pieces of runIntro, for tests and tools that drive frames themselves.
+void startUp();
+void allocateDotGrid();
+bool escapePressed();
+void drawFrame();   // loop steps 2 to 7: fog, clock, clear, intro or scene, clock step
+void paceFrame();   // wait until more than 5.5 ms have passed since frameStartTime
+void drawScene();
+void drawCurtain();

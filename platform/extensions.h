@@ -1,0 +1,20 @@
+// What the Linux layer offers beyond the Win32 subset: a clock that tests and
+// capture tools drive themselves, and the reason for the last failed call.
+// The program proper never uses these, except lastPlatformError to say why
+// a window or a GL context could not be made.
+#pragma once
+#include <cstdint>
+
+// From this call on, QueryPerformanceCounter, QueryPerformanceFrequency and
+// GetTickCount read a manual clock. With counterAvailable false the frequency
+// query fails, as on a machine without a high-resolution counter.
+void useManualClock(bool counterAvailable, int64_t frequency);
+void setManualClock(int64_t counter, uint32_t ticks);
+// Each reading advances the manual clock by these steps after it is taken,
+// so code that waits on the clock moves on.
+void setManualClockStep(int64_t counterStep, uint32_t tickStep);
+int64_t manualCounter();
+uint32_t manualTicks();
+
+// Text of the last failure of the layer (or "" when there was none).
+const char* lastPlatformError();

@@ -1,0 +1,113 @@
+// GDI32 and WGL over SDL2: the pixel format, the GL context, presenting frames.
+//
+// SDL fixes a window's visual when it creates it, while Win32 sets the pixel
+// format on a window that already exists. So the window is made with SDL's
+// defaults and made again, in place, once the pixel format is known.
+#include "platform/sdl/video.h"
+
+namespace {
+
+void applyFormat(const PIXELFORMATDESCRIPTOR& format, int depthBits)
+{
+    int channelBits = format.cColorBits >= 24 ? 8 : format.cColorBits >= 15 ? 5 : 3;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, format.cAlphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.cStencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, (format.dwFlags & PFD_DOUBLEBUFFER) ? 1 : 0);
+    // The program draws with OpenGL 1.1 immediate mode.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+}  // namespace
+
+bool openPlatformWindow(PlatformWindow* window)
+{
+    const std::string& title = window->title;
+    SDL_Window* sdl = nullptr;
+    if (window->fullScreen) {
+        sdl = SDL_CreateWindow(title.c_str(), 0, 0, 0, 0, window->sdlFlags);
+    } else {
+        sdl = SDL_CreateWindow(title.c_str(), window->x, window->y, window->width, window->height,
+                               window->sdlFlags);
+        if (sdl && !(window->sdlFlags & SDL_WINDOW_BORDERLESS)) {
+            // The size asked for includes the frame: shrink the client area by
+            // whatever the window manager puts around it.
+            int top = 0, left = 0, bottom = 0, right = 0;
+            SDL_PumpEvents();
+            if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) == 0 &&
+                (top | left | bottom | right) != 0) {
+                SDL_SetWindowSize(sdl, window->width - left - right, window->height - top - bottom);
+                SDL_SetWindowPosition(sdl, window->x + left, window->y + top);
+            }
+        }
+    }
+    if (!sdl) {
+        recordPlatformError("cannot create the window");
+        return false;
+    }
+    if (window->sdl)
+        SDL_DestroyWindow(window->sdl);
+    window->sdl = sdl;
+    SDL_PumpEvents();
+    return true;
+}
+
+int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request)
+{
+    if (!dc || !request)
+        return 0;
+    // One format: the request itself, made real (or the nearest) by SetPixelFormat.
+    return 1;
+}
+
+BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request)
+{
+    if (!dc || !request || format != 1)
+        return FALSE;
+    dc->format = *request;
+    dc->formatIndex = format;
+    // The nearest depth buffer the display offers, from the one asked for down.
+    for (int depth : {int(request->cDepthBits), 24, 16}) {
+        if (depth > request->cDepthBits)
+            continue;
+        applyFormat(*request, depth);
+        if (openPlatformWindow(dc))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+HGLRC wglCreateContext(HDC dc)
+{
+    if (!dc || !dc->sdl)
+        return nullptr;
+    SDL_GLContext sdl = SDL_GL_CreateContext(dc->sdl);
+    if (!sdl) {
+        recordPlatformError("cannot create an OpenGL context");
+        return nullptr;
+    }
+    return new PlatformContext{sdl};
+}
+
+BOOL wglMakeCurrent(HDC dc, HGLRC context)
+{
+    if (!dc || !context)
+        return SDL_GL_MakeCurrent(nullptr, nullptr) == 0;
+    if (SDL_GL_MakeCurrent(dc->sdl, context->sdl) != 0) {
+        recordPlatformError("cannot make the OpenGL context current");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL SwapBuffers(HDC dc)
+{
+    if (!dc || !dc->sdl)
+        return FALSE;
+    SDL_GL_SwapWindow(dc->sdl);
+    pumpPlatformEvents();
+    return TRUE;
+}

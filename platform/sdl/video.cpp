@@ -1,0 +1,91 @@
+#include "platform/sdl/video.h"
+
+#include "platform/extensions.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string lastError;
+
+// Keys GetAsyncKeyState knows, by virtual-key code.
+struct KeyMapping {
+    int virtualKey;
+    SDL_Scancode scancode;
+};
+constexpr std::array keyMappings{
+    KeyMapping{VK_RETURN, SDL_SCANCODE_RETURN},
+    KeyMapping{VK_ESCAPE, SDL_SCANCODE_ESCAPE},
+    KeyMapping{VK_SPACE, SDL_SCANCODE_SPACE},
+};
+
+// Presses seen since the previous GetAsyncKeyState of each key, and whether
+// the window manager asked us to close (which counts as Escape).
+std::array<bool, 256> pressedSinceQuery{};
+bool closeRequested = false;
+
+int watchEvents(void*, SDL_Event* event)
+{
+    if (event->type == SDL_KEYDOWN) {
+        for (const KeyMapping& key : keyMappings)
+            if (key.scancode == event->key.keysym.scancode)
+                pressedSinceQuery[key.virtualKey] = true;
+    } else if (event->type == SDL_QUIT) {
+        closeRequested = true;
+        pressedSinceQuery[VK_ESCAPE] = true;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void recordPlatformError(const char* what)
+{
+    lastError = std::string(what) + ": " + SDL_GetError();
+}
+
+const char* lastPlatformError() { return lastError.c_str(); }
+
+bool ensureVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return true;
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        recordPlatformError("cannot open the display");
+        return false;
+    }
+    SDL_AddEventWatch(watchEvents, nullptr);
+    return true;
+}
+
+void pumpPlatformEvents()
+{
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
+    SDL_PumpEvents();
+    // The watch has seen every event as it was queued; nothing else reads them.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+SHORT GetAsyncKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey >= int(pressedSinceQuery.size()))
+        return 0;
+    pumpPlatformEvents();
+    bool down = false;
+    for (const KeyMapping& key : keyMappings) {
+        if (key.virtualKey == virtualKey && SDL_WasInit(SDL_INIT_VIDEO)) {
+            int count = 0;
+            const Uint8* state = SDL_GetKeyboardState(&count);
+            down = key.scancode < count && state[key.scancode];
+        }
+    }
+    if (virtualKey == VK_ESCAPE && closeRequested)
+        down = true;  // a closed window stays "Escape held"
+    bool pressed = pressedSinceQuery[virtualKey];
+    pressedSinceQuery[virtualKey] = false;
+    return SHORT((down ? 0x8000 : 0) | (pressed ? 0x0001 : 0));
+}

@@ -1,0 +1,34 @@
+// State shared by the SDL implementations of the window, key and GL calls.
+#pragma once
+#include "platform/win32.h"
+
+#include <SDL.h>
+#include <string>
+
+struct PlatformWindow {
+    SDL_Window* sdl = nullptr;
+    Uint32 sdlFlags = 0;
+    int x = 0, y = 0;          // requested outer position
+    int width = 0, height = 0; // requested outer size
+    bool fullScreen = false;
+    std::string title;
+    PIXELFORMATDESCRIPTOR format{};
+    int formatIndex = 0;
+};
+
+struct PlatformContext {
+    SDL_GLContext sdl = nullptr;
+};
+
+// Bring up SDL's video subsystem once; false (with the reason kept for
+// lastPlatformError) when there is no display.
+bool ensureVideo();
+
+// Create (or re-create in place) the SDL window for the record's settings.
+bool openPlatformWindow(PlatformWindow* window);
+
+// Handle the window's pending events: keys feed GetAsyncKeyState, a request to
+// close the window counts as a press of Escape.
+void pumpPlatformEvents();
+
+void recordPlatformError(const char* what);
