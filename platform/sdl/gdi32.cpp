@@ -28,7 +28,11 @@ bool openPlatformWindow(PlatformWindow* window)
     const std::string& title = window->title;
     SDL_Window* sdl = nullptr;
     if (window->fullScreen) {
-        sdl = SDL_CreateWindow(title.c_str(), 0, 0, 0, 0, window->sdlFlags);
+        // Cover the desktop at its current mode (also where no window manager
+        // honours the full-screen request).
+        SDL_DisplayMode desktop{};
+        SDL_GetDesktopDisplayMode(0, &desktop);
+        sdl = SDL_CreateWindow(title.c_str(), 0, 0, desktop.w, desktop.h, window->sdlFlags);
     } else {
         sdl = SDL_CreateWindow(title.c_str(), window->x, window->y, window->width, window->height,
                                window->sdlFlags);
