@@ -16,13 +16,13 @@ namespace {
 
 PIXELFORMATDESCRIPTOR pixelFormatRequest;
 
-[[noreturn]] void failDisplay(const char* what)
+}  // namespace
+
+void failDisplay(const char* what)
 {
     std::fprintf(stderr, "zr0113: %s (%s)\n", what, lastPlatformError());
     std::exit(1);
 }
-
-}  // namespace
 
 WindowPlacement placeWindow(int32_t screenWidth, int32_t screenHeight)
 {

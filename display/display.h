@@ -18,6 +18,10 @@ struct WindowPlacement {
 // (halves rounded to the even neighbour; negative on small screens).
 WindowPlacement placeWindow(int32_t screenWidth, int32_t screenHeight);
 
+// Report on standard error that the display cannot be used, with the
+// platform's reason, and end the process with status 1.
+[[noreturn]] void failDisplay(const char* what);
+
 // Create the window in the chosen mode with its GL context current, and set
 // the projection and every piece of fixed GL state the effects rely on.
 // Without a display or a usable GL context it reports the reason on standard

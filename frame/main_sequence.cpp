@@ -63,6 +63,8 @@ void allocateDotGrid()
 void startUp()
 {
     dialogAnswer = MessageBoxA(nullptr, startUpQuestion, startUpCaption, MB_YESNO);
+    if (dialogAnswer == 0)  // the box could not be shown: there is no display
+        failDisplay("cannot ask the start-up question");
     if (startMusic(tuneFile, int32_t(tuneFileSize), 0) == 0)
         failMusicStart();
     loadFont();

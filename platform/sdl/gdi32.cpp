@@ -1,29 +1,34 @@
 // GDI32 and WGL over SDL2: the pixel format, the GL context, presenting frames.
 //
 // SDL fixes a window's visual when it creates it, while Win32 sets the pixel
-// format on a window that already exists. So the window is made with SDL's
-// defaults and made again, in place, once the pixel format is known.
+// format on a window that already exists. So the window is made with the usual
+// format, and made again in place only when the format set differs from it.
 #include "platform/sdl/video.h"
 
 namespace {
 
-void applyFormat(const PIXELFORMATDESCRIPTOR& format, int depthBits)
+using GLAttributes = PlatformWindow::GLAttributes;
+
+GLAttributes attributesFor(const PIXELFORMATDESCRIPTOR& format, int depthBits)
 {
-    int channelBits = format.cColorBits >= 24 ? 8 : format.cColorBits >= 15 ? 5 : 3;
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channelBits);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channelBits);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, format.cAlphaBits);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, format.cStencilBits);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, (format.dwFlags & PFD_DOUBLEBUFFER) ? 1 : 0);
+    return {format.cColorBits >= 24 ? 8 : format.cColorBits >= 15 ? 5 : 3, format.cAlphaBits,
+            depthBits, format.cStencilBits, (format.dwFlags & PFD_DOUBLEBUFFER) ? 1 : 0};
+}
+
+void applyAttributes(const GLAttributes& attributes)
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attributes.channelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attributes.channelBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attributes.channelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.stencilBits);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, attributes.doubleBuffer);
     // The program draws with OpenGL 1.1 immediate mode.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
-}  // namespace
-
-bool openPlatformWindow(PlatformWindow* window)
+bool createSdlWindow(PlatformWindow* window)
 {
     const std::string& title = window->title;
     SDL_Window* sdl = nullptr;
@@ -59,6 +64,27 @@ bool openPlatformWindow(PlatformWindow* window)
     return true;
 }
 
+}  // namespace
+
+bool openPlatformWindow(PlatformWindow* window, const PIXELFORMATDESCRIPTOR& format)
+{
+    // The nearest depth buffer the display offers, from the one asked for down.
+    // A window already made with the same attributes is kept as it is.
+    for (int depth : {int(format.cDepthBits), 24, 16}) {
+        if (depth > format.cDepthBits && depth != 16)
+            continue;
+        GLAttributes attributes = attributesFor(format, depth);
+        if (window->sdl && attributes == window->attributes)
+            return true;
+        applyAttributes(attributes);
+        if (createSdlWindow(window)) {
+            window->attributes = attributes;
+            return true;
+        }
+    }
+    return false;
+}
+
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request)
 {
     if (!dc || !request)
@@ -73,15 +99,7 @@ BOOL SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR* request)
         return FALSE;
     dc->format = *request;
     dc->formatIndex = format;
-    // The nearest depth buffer the display offers, from the one asked for down.
-    for (int depth : {int(request->cDepthBits), 24, 16}) {
-        if (depth > request->cDepthBits)
-            continue;
-        applyFormat(*request, depth);
-        if (openPlatformWindow(dc))
-            return TRUE;
-    }
-    return FALSE;
+    return openPlatformWindow(dc, *request) ? TRUE : FALSE;
 }
 
 HGLRC wglCreateContext(HDC dc)

@@ -51,6 +51,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     }
 
     int pressed = -1;
+    if (!ensureVideo())
+        return 0;  // as Win32: 0 when the box could not be shown
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
         recordPlatformError("cannot show a message box");
         return 0;  // as Win32: 0 when the box could not be shown
@@ -97,7 +99,14 @@ HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR windowName, DWORD style,
         window->sdlFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     else if (!(style & WS_DLGFRAME))
         window->sdlFlags |= SDL_WINDOW_BORDERLESS;
-    if (!openPlatformWindow(window)) {
+    // SDL fixes the visual when it makes the window, Win32 only when the pixel
+    // format is set: start from the usual double-buffered RGB with a 32-bit
+    // depth buffer, so that the common request needs no second window.
+    PIXELFORMATDESCRIPTOR usual{};
+    usual.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    usual.cColorBits = 32;
+    usual.cDepthBits = 32;
+    if (!openPlatformWindow(window, usual)) {
         delete window;
         return nullptr;
     }

@@ -57,6 +57,16 @@ bool ensureVideo()
         recordPlatformError("cannot open the display");
         return false;
     }
+    // With no display SDL falls back to drawing off screen, where nobody would
+    // see the intro; that counts as no display unless asked for by name.
+    std::string driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        lastError = "cannot open the display: no X11 or Wayland display is available "
+                    "(is DISPLAY set?)";
+        return false;
+    }
     SDL_AddEventWatch(watchEvents, nullptr);
     return true;
 }

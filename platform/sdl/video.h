@@ -14,6 +14,10 @@ struct PlatformWindow {
     std::string title;
     PIXELFORMATDESCRIPTOR format{};
     int formatIndex = 0;
+    struct GLAttributes {
+        int channelBits, alphaBits, depthBits, stencilBits, doubleBuffer;
+        bool operator==(const GLAttributes&) const = default;
+    } attributes{};  // what the SDL window was made with
 };
 
 struct PlatformContext {
@@ -24,8 +28,9 @@ struct PlatformContext {
 // lastPlatformError) when there is no display.
 bool ensureVideo();
 
-// Create (or re-create in place) the SDL window for the record's settings.
-bool openPlatformWindow(PlatformWindow* window);
+// Create (or re-create in place) the SDL window for the record's settings with
+// the nearest GL attributes to the pixel format; false when none can be had.
+bool openPlatformWindow(PlatformWindow* window, const PIXELFORMATDESCRIPTOR& format);
 
 // Handle the window's pending events: keys feed GetAsyncKeyState, a request to
 // close the window counts as a press of Escape.

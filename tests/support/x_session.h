@@ -1,0 +1,208 @@
+// Drives the real program on the X display: start it, find its windows, send
+// keys with xdotool, wait for it to end, take screenshots.
+#pragma once
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+// Xlib's macro names collide with GoogleTest's (None, Bool) and ours.
+#undef None
+#undef Bool
+#undef Status
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+struct XWindowFound {
+    Window id;
+    std::string name;
+    int x, y, width, height;  // outer geometry on the root window
+};
+
+class XSession {
+public:
+    XSession() : display_(XOpenDisplay(nullptr)) {}
+    ~XSession()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    bool connected() const { return display_ != nullptr; }
+
+    int screenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
+    int screenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+
+    // Waits up to `timeout` for a mapped top-level window whose name contains `part`.
+    std::optional<XWindowFound> waitForWindow(const std::string& part,
+                                              std::chrono::milliseconds timeout)
+    {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        do {
+            for (const XWindowFound& window : topLevelWindows())
+                if (window.name.find(part) != std::string::npos)
+                    return window;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < end);
+        return std::nullopt;
+    }
+
+    bool windowGone(Window id)
+    {
+        for (const XWindowFound& window : topLevelWindows())
+            if (window.id == id)
+                return false;
+        return true;
+    }
+
+    std::vector<XWindowFound> topLevelWindows()
+    {
+        std::vector<XWindowFound> found;
+        XSync(display_, False);
+        Window root = DefaultRootWindow(display_), parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, root, &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+                attributes.map_state != IsViewable)
+                continue;
+            std::string name = windowName(children[i]);
+            if (name.empty())
+                continue;
+            found.push_back({children[i], name, attributes.x, attributes.y,
+                             attributes.width + 2 * attributes.border_width,
+                             attributes.height + 2 * attributes.border_width});
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+private:
+    std::string windowName(Window window)
+    {
+        Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+        Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        std::string name;
+        if (XGetWindowProperty(display_, window, netName, 0, 1024, False, utf8, &type, &format,
+                               &items, &after, &data) == Success && data) {
+            name.assign(reinterpret_cast<char*>(data), items);
+            XFree(data);
+        }
+        if (name.empty()) {
+            char* plain = nullptr;
+            if (XFetchName(display_, window, &plain) && plain) {
+                name = plain;
+                XFree(plain);
+            }
+        }
+        return name;
+    }
+
+    Display* display_;
+};
+
+// Focuses the window and presses a key (an xdotool key name such as Return),
+// holding it down long enough for a program that polls once per frame.
+inline bool sendKey(Window window, const std::string& key)
+{
+    std::string command = "xdotool windowfocus --sync " + std::to_string(window) +
+                          " keydown " + key + " sleep 0.15 keyup " + key;
+    return std::system(command.c_str()) == 0;
+}
+
+inline bool takeScreenshot(const std::string& path)
+{
+    std::string command = "import -window root " + path;
+    return std::system(command.c_str()) == 0;
+}
+
+// A program started with extra environment settings ("NAME=value" sets, a
+// bare "NAME" removes), its standard output and error to a file.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& environment,
+                 const std::string& outputPath)
+    {
+        std::vector<std::string> settings;
+        auto overridden = [&](const std::string& entry) {
+            for (const std::string& change : environment) {
+                std::string name = change.substr(0, change.find('='));
+                if (entry.compare(0, name.size() + 1, name + "=") == 0)
+                    return true;
+            }
+            return false;
+        };
+        for (char** entry = environ; *entry; ++entry)
+            if (!overridden(*entry))
+                settings.emplace_back(*entry);
+        for (const std::string& change : environment)
+            if (change.find('=') != std::string::npos)
+                settings.push_back(change);
+        std::vector<char*> envp;
+        for (std::string& setting : settings)
+            envp.push_back(setting.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        std::string path = program;
+        char* argv[] = {path.data(), nullptr};
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ChildProcess()
+    {
+        if (pid_ > 0 && !exited_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // The exit status once the process has ended within `timeout`, else nothing.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout)
+    {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        do {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < end);
+        return std::nullopt;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+};
