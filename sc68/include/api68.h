@@ -1,0 +1,82 @@
+/* api68: the music library's public interface.
+ *
+ * The library plays Atari ST / STE and Amiga music files (SC68, SNDH) by
+ * running their 68000 code against emulated sound chips, and renders 16-bit
+ * stereo frames. One instance per process.
+ *
+ * A frame is 32 bits: the left then the right sample, each a signed 16-bit
+ * value in the host's byte order (the layout of 16-bit stereo PCM).
+ */
+#ifndef API68_H
+#define API68_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#include <stdarg.h>
+
+typedef struct api68_s api68_t; /* an instance */
+
+typedef void* (*api68_alloc_t)(unsigned int size);
+typedef void (*api68_free_t)(void* block);
+typedef int (*api68_debug_t)(void* cookie, const char* format, va_list arguments);
+
+/* What api68_init is given. Zero-filled fields take the library's defaults. */
+typedef struct api68_setup_s {
+    unsigned int sampling_rate;   /* Hz; 0 for the configured rate. On return, the rate in effect. */
+    api68_alloc_t alloc_handler;  /* memory for the library (malloc when none) */
+    api68_free_t free_handler;    /* its release (free when none) */
+    const char* user_path;        /* user directory; none: $SC68_HOME, else $HOME/.sc68 */
+    const char* shared_path;      /* shared directory; none: $SC68_DATA, else none */
+    api68_debug_t debug_handler;  /* receives debug messages; may be none */
+    void* debug_cookie;           /* first argument of every debug_handler call */
+} api68_setup;
+
+/* Status flags of api68_render (any value but -1). */
+enum {
+    API68_IDLE = 0x01,    /* nothing is playing */
+    API68_CHANGE = 0x04,  /* a pending track request was applied: a track started or playing stopped */
+    API68_END = 0x10,     /* the current track reached its end during the call */
+    API68_STOPPED = 0x20, /* playing was stopped (comes with API68_CHANGE: 0x24) */
+    API68_ERROR = -1
+};
+
+/* Create the instance; none when one already exists or on failure. Reads the
+ * configuration file "config.txt" from the user directory. */
+api68_t* api68_init(api68_setup* setup);
+
+/* Write the configuration back and release the instance. */
+void api68_shutdown(api68_t* instance);
+
+/* Load a disk from memory (exactly `size` bytes) or from a named file (gzip
+ * accepted). 0 on success; non-zero on failure, also when a disk is already
+ * loaded. Loading requests the configured track ("force_track"). */
+int api68_load_buffer(api68_t* instance, const void* buffer, int size);
+int api68_load_path(api68_t* instance, const char* path);
+
+/* Request track `track` (from 1), started by the next render call.
+ * 0, or -1 when it is out of range. */
+int api68_play(api68_t* instance, int track);
+
+/* Write up to `frames` frames into `buffer`. Returns -1 on failure (no
+ * instance, a negative count, no buffer, no music that can be started), else
+ * status flags. A pending request is applied before each run of frames; when
+ * one is applied while frames are still to be written the call returns at once
+ * with API68_CHANGE (or API68_CHANGE | API68_STOPPED), writing nothing more. */
+int api68_render(api68_t* instance, void* buffer, int frames);
+
+/* Request track 1 from its start. 0, or -1 when no disk is loaded. */
+int api68_rewind(api68_t* instance);
+
+/* Request that playing stops. 0, or -1 when no disk is loaded. */
+int api68_request_stop(api68_t* instance);
+
+/* The oldest message of the library's error list (removed from it), or none. */
+const char* api68_error(api68_t* instance);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* API68_H */
