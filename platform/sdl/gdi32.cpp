@@ -111,7 +111,7 @@ HGLRC wglCreateContext(HDC dc)
         recordPlatformError("cannot create an OpenGL context");
         return nullptr;
     }
-    return new PlatformContext{sdl};
+    return keepContext(std::make_unique<PlatformContext>(PlatformContext{sdl}));
 }
 
 BOOL wglMakeCurrent(HDC dc, HGLRC context)

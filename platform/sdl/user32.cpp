@@ -85,7 +85,7 @@ HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR windowName, DWORD style,
 {
     if (!ensureVideo())
         return nullptr;
-    auto* window = new PlatformWindow;
+    auto window = std::make_unique<PlatformWindow>();
     window->title = windowName ? windowName : "";
     window->fullScreen = (style & WS_MAXIMIZE) != 0;
     window->x = x;
@@ -106,11 +106,9 @@ HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR windowName, DWORD style,
     usual.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
     usual.cColorBits = 32;
     usual.cDepthBits = 32;
-    if (!openPlatformWindow(window, usual)) {
-        delete window;
+    if (!openPlatformWindow(window.get(), usual))
         return nullptr;
-    }
-    return window;
+    return keepWindow(std::move(window));
 }
 
 HDC GetDC(HWND window) { return window; }

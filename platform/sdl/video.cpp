@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +41,20 @@ int watchEvents(void*, SDL_Event* event)
 }
 
 }  // namespace
+
+PlatformWindow* keepWindow(std::unique_ptr<PlatformWindow> window)
+{
+    static std::vector<std::unique_ptr<PlatformWindow>> windows;
+    windows.push_back(std::move(window));
+    return windows.back().get();
+}
+
+PlatformContext* keepContext(std::unique_ptr<PlatformContext> context)
+{
+    static std::vector<std::unique_ptr<PlatformContext>> contexts;
+    contexts.push_back(std::move(context));
+    return contexts.back().get();
+}
 
 void recordPlatformError(const char* what)
 {

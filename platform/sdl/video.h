@@ -3,6 +3,7 @@
 #include "platform/win32.h"
 
 #include <SDL.h>
+#include <memory>
 #include <string>
 
 struct PlatformWindow {
@@ -23,6 +24,11 @@ struct PlatformWindow {
 struct PlatformContext {
     SDL_GLContext sdl = nullptr;
 };
+
+// Handles live, as on Win32, until the process ends: the layer keeps every
+// record it hands out.
+PlatformWindow* keepWindow(std::unique_ptr<PlatformWindow> window);
+PlatformContext* keepContext(std::unique_ptr<PlatformContext> context);
 
 // Bring up SDL's video subsystem once; false (with the reason kept for
 // lastPlatformError) when there is no display.
