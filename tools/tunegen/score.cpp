@@ -225,8 +225,11 @@ private:
             expect(5);
             int n = length(3);
             int high = integer(w[4], head.number, 1, n - 1, "pulse width");
+            // Levels chosen so that the wave has no DC: a narrow pulse has a
+            // tall high part and a shallow low part.
+            double wide = std::max(high, n - high);
             for (int i = 0; i < n; ++i)
-                put(i < high ? amp : -amp);
+                put(i < high ? amp * (n - high) / wide : -amp * high / wide);
         } else if (kind == "saw") {
             expect(4);
             int n = length(3);
