@@ -135,3 +135,7 @@ DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
 #endif  // _WIN32
+
+// ---- WINMM: waveform-audio output ---------------------------------------
+#include "platform/winmm.h"
+

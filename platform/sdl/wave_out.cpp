@@ -1,0 +1,417 @@
+// The waveOut family over SDL2 audio (what it does: platform/winmm.h).
+//
+// Three threads meet in a device record:
+// - the caller's threads open, close, pause, restart, reset and queue;
+// - SDL's audio thread pulls bytes from the head of the play queue in
+//   fillFromQueue and moves each buffer it has used up to the done list;
+// - the device's own callback thread (deliverMessages) takes the messages one
+//   by one, marks each done header WHDR_DONE and calls the application.
+// `lock` guards the queues and flags; it is never held while the application's
+// callback runs or while SDL is called, so the callback may call back into the
+// layer and SDL's audio thread (which holds SDL's device lock while it calls
+// fillFromQueue) can never wait on us while we wait on it.
+#include "platform/sdl/video.h"
+#include "platform/win32.h"
+
+#include <SDL.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+struct PlatformWaveOut {
+    // Fixed while the device is open.
+    LPWAVECALLBACK callback = nullptr;
+    DWORD_PTR instance = 0;
+    SDL_AudioDeviceID sdl = 0;
+    Uint8 silence = 0;
+    pthread_t callbackThread{};
+
+    // Serialises pause, restart and close, so that SDL's run state follows
+    // `paused` and the SDL device is not used after it is closed.
+    std::mutex control;
+
+    std::mutex lock;
+    std::condition_variable messageWaiting;  // for the callback thread
+    std::condition_variable doneDelivered;   // for waveOutReset
+    bool open = true;
+    bool paused = false;
+    // Queued buffers, linked through lpNext; the head is playing.
+    WAVEHDR* playHead = nullptr;
+    WAVEHDR* playTail = nullptr;
+    DWORD playPosition = 0;  // bytes of the head already handed to SDL
+    // Played buffers whose WOM_DONE is still to be delivered, also through lpNext.
+    WAVEHDR* doneHead = nullptr;
+    WAVEHDR* doneTail = nullptr;
+    bool openPending = false;
+    bool closePending = false;
+    uint64_t donePosted = 0;
+    uint64_t doneCount = 0;  // WOM_DONE messages the callback has returned from
+};
+
+namespace {
+
+constexpr Uint16 deviceFrames = 1024;  // SDL's buffer: 23 ms at 44100 Hz
+constexpr const char* callbackThreadName = "wave callback";  // at most 15 characters
+
+// Every device ever opened. Records are never released, so a stale handle is
+// always recognised as closed rather than read after it was freed; the list
+// itself outlives the process's static destructors for the same reason.
+std::mutex registryLock;
+std::vector<PlatformWaveOut*>& registry = *new std::vector<PlatformWaveOut*>;
+
+PlatformWaveOut* knownDevice(HWAVEOUT handle)
+{
+    if (!handle)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(registryLock);
+    return std::find(registry.begin(), registry.end(), handle) != registry.end() ? handle : nullptr;
+}
+
+bool onCallbackThread(const PlatformWaveOut* device)
+{
+    return pthread_equal(pthread_self(), device->callbackThread) != 0;
+}
+
+void append(WAVEHDR*& head, WAVEHDR*& tail, WAVEHDR* header)
+{
+    header->lpNext = nullptr;
+    if (tail)
+        tail->lpNext = header;
+    else
+        head = header;
+    tail = header;
+}
+
+WAVEHDR* takeFirst(WAVEHDR*& head, WAVEHDR*& tail)
+{
+    WAVEHDR* header = head;
+    head = header->lpNext;
+    if (!head)
+        tail = nullptr;
+    header->lpNext = nullptr;
+    return header;
+}
+
+// Caller holds the lock.
+void finishHead(PlatformWaveOut* device)
+{
+    WAVEHDR* header = takeFirst(device->playHead, device->playTail);
+    device->playPosition = 0;
+    append(device->doneHead, device->doneTail, header);
+    ++device->donePosted;
+}
+
+// SDL's audio callback: the queued bytes in order, silence when there are
+// none or the device is paused.
+void SDLCALL fillFromQueue(void* userdata, Uint8* stream, int length)
+{
+    auto* device = static_cast<PlatformWaveOut*>(userdata);
+    bool finished = false;
+    {
+        std::lock_guard<std::mutex> guard(device->lock);
+        DWORD written = 0;
+        const DWORD wanted = DWORD(length);
+        while (!device->paused && device->playHead && written < wanted) {
+            WAVEHDR* header = device->playHead;
+            DWORD count = std::min(header->dwBufferLength - device->playPosition, wanted - written);
+            std::memcpy(stream + written, header->lpData + device->playPosition, count);
+            written += count;
+            device->playPosition += count;
+            if (device->playPosition == header->dwBufferLength) {
+                finishHead(device);
+                finished = true;
+            }
+        }
+        std::memset(stream + written, device->silence, wanted - written);
+    }
+    if (finished)
+        device->messageWaiting.notify_one();
+}
+
+// The device's callback thread: WOM_OPEN, then each WOM_DONE in the order the
+// buffers finished, then WOM_CLOSE, after which the thread ends.
+void* deliverMessages(void* argument)
+{
+    auto* device = static_cast<PlatformWaveOut*>(argument);
+    pthread_setname_np(pthread_self(), callbackThreadName);
+
+    std::unique_lock<std::mutex> guard(device->lock);
+    for (;;) {
+        device->messageWaiting.wait(guard, [device] {
+            return device->openPending || device->doneHead || device->closePending;
+        });
+        UINT message = WOM_CLOSE;
+        WAVEHDR* header = nullptr;
+        if (device->openPending) {
+            device->openPending = false;
+            message = WOM_OPEN;
+        } else if (device->doneHead) {
+            header = takeFirst(device->doneHead, device->doneTail);
+            header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+            message = WOM_DONE;
+        } else {
+            device->closePending = false;
+        }
+
+        guard.unlock();
+        if (device->callback)
+            device->callback(device, message, device->instance, DWORD_PTR(header), 0);
+        guard.lock();
+
+        if (header) {
+            ++device->doneCount;
+            device->doneDelivered.notify_all();
+        }
+        if (message == WOM_CLOSE)
+            return nullptr;
+    }
+}
+
+// The SDL sample format for a PCM format record, or 0 when there is none.
+SDL_AudioFormat sampleFormat(const WAVEFORMATEX& format)
+{
+    if (format.wFormatTag != WAVE_FORMAT_PCM || format.nChannels < 1 || format.nChannels > 2 ||
+        format.nSamplesPerSec < 1000 || format.nSamplesPerSec > 192000)
+        return 0;
+    SDL_AudioFormat sdl = 0;
+    if (format.wBitsPerSample == 8)
+        sdl = AUDIO_U8;
+    else if (format.wBitsPerSample == 16)
+        sdl = AUDIO_S16LSB;
+    else
+        return 0;
+    const DWORD frameBytes = DWORD(format.nChannels) * format.wBitsPerSample / 8;
+    if (format.nBlockAlign != frameBytes || format.nAvgBytesPerSec != format.nSamplesPerSec * frameBytes)
+        return 0;
+    return sdl;
+}
+
+// Open the SDL device for the record, paused; 0 when it cannot be opened.
+SDL_AudioDeviceID openSdlDevice(PlatformWaveOut* device, UINT deviceId, const WAVEFORMATEX& format,
+                                SDL_AudioFormat sdlFormat)
+{
+    const char* name = nullptr;  // the default device
+    if (deviceId != WAVE_MAPPER) {
+        if (int(deviceId) < 0 || int(deviceId) >= SDL_GetNumAudioDevices(0))
+            return 0;
+        name = SDL_GetAudioDeviceName(int(deviceId), 0);
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = int(format.nSamplesPerSec);
+    wanted.format = sdlFormat;
+    wanted.channels = Uint8(format.nChannels);
+    wanted.samples = deviceFrames;
+    wanted.callback = fillFromQueue;
+    wanted.userdata = device;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the hardware takes.
+    SDL_AudioDeviceID sdl = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+    if (sdl)
+        device->silence = obtained.silence;
+    return sdl;
+}
+
+// The open device behind a handle, with its lock held; null (and the lock not
+// taken) for a null, unknown or closed handle.
+std::unique_lock<std::mutex> lockOpenDevice(HWAVEOUT handle, PlatformWaveOut*& device)
+{
+    device = knownDevice(handle);
+    if (!device)
+        return {};
+    std::unique_lock<std::mutex> guard(device->lock);
+    if (!device->open) {
+        device = nullptr;
+        return {};
+    }
+    return guard;
+}
+
+MMRESULT setPaused(HWAVEOUT handle, bool paused)
+{
+    PlatformWaveOut* device = knownDevice(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    std::lock_guard<std::mutex> control(device->control);
+    {
+        std::lock_guard<std::mutex> guard(device->lock);
+        if (!device->open)
+            return MMSYSERR_INVALHANDLE;
+        device->paused = paused;
+    }
+    SDL_PauseAudioDevice(device->sdl, paused ? 1 : 0);
+    return MMSYSERR_NOERROR;
+}
+
+}  // namespace
+
+MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* format,
+                     DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
+{
+    if (!format)
+        return MMSYSERR_INVALPARAM;
+    if (flags & ~(CALLBACK_TYPEMASK | WAVE_FORMAT_QUERY | WAVE_ALLOWSYNC))
+        return MMSYSERR_INVALFLAG;
+    const DWORD callbackType = flags & CALLBACK_TYPEMASK;
+    if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_FUNCTION)
+        return MMSYSERR_NOTSUPPORTED;  // windows, threads and events get no messages here
+    const SDL_AudioFormat sdlFormat = sampleFormat(*format);
+    if (!sdlFormat)
+        return WAVERR_BADFORMAT;
+    const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
+    if (!handle && !query)
+        return MMSYSERR_INVALPARAM;
+
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        recordPlatformError("cannot start the audio driver");
+        return MMSYSERR_NODRIVER;
+    }
+    if (query) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return MMSYSERR_NOERROR;
+    }
+
+    auto* device = new (std::nothrow) PlatformWaveOut;
+    if (!device) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return MMSYSERR_NOMEM;
+    }
+    device->callback = callbackType == CALLBACK_FUNCTION ? reinterpret_cast<LPWAVECALLBACK>(callback)
+                                                         : nullptr;
+    device->instance = instance;
+    device->sdl = openSdlDevice(device, deviceId, *format, sdlFormat);
+    if (!device->sdl) {
+        recordPlatformError("cannot open the audio device");
+        delete device;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return MMSYSERR_BADDEVICEID;
+    }
+    if (pthread_create(&device->callbackThread, nullptr, deliverMessages, device) != 0) {
+        SDL_CloseAudioDevice(device->sdl);
+        delete device;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return MMSYSERR_NOMEM;
+    }
+    {
+        std::lock_guard<std::mutex> guard(registryLock);
+        registry.push_back(device);
+    }
+    SDL_PauseAudioDevice(device->sdl, 0);  // open means playing
+    {
+        std::lock_guard<std::mutex> guard(device->lock);
+        device->openPending = true;
+    }
+    device->messageWaiting.notify_one();
+    *handle = device;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutClose(HWAVEOUT handle)
+{
+    PlatformWaveOut* device = knownDevice(handle);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    {
+        std::lock_guard<std::mutex> control(device->control);
+        {
+            std::lock_guard<std::mutex> guard(device->lock);
+            if (!device->open)
+                return MMSYSERR_INVALHANDLE;
+            if (device->playHead)
+                return WAVERR_STILLPLAYING;
+            device->open = false;
+        }
+        SDL_CloseAudioDevice(device->sdl);  // SDL's audio thread is gone after this
+    }
+    {
+        std::lock_guard<std::mutex> guard(device->lock);
+        device->closePending = true;
+    }
+    device->messageWaiting.notify_one();
+    // The done buffers still waiting and WOM_CLOSE are delivered before the
+    // thread ends. Closed from its own callback, the thread ends by itself
+    // once that callback returns.
+    if (onCallbackThread(device))
+        pthread_detach(device->callbackThread);
+    else
+        pthread_join(device->callbackThread, nullptr);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPause(HWAVEOUT handle) { return setPaused(handle, true); }
+
+MMRESULT waveOutRestart(HWAVEOUT handle) { return setPaused(handle, false); }
+
+MMRESULT waveOutReset(HWAVEOUT handle)
+{
+    PlatformWaveOut* device = nullptr;
+    std::unique_lock<std::mutex> guard = lockOpenDevice(handle, device);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    bool returned = false;
+    while (device->playHead) {
+        finishHead(device);
+        returned = true;
+    }
+    if (returned)
+        device->messageWaiting.notify_one();
+    // The callback thread cannot wait for itself.
+    if (!onCallbackThread(device)) {
+        const uint64_t target = device->donePosted;
+        device->doneDelivered.wait(guard, [device, target] { return device->doneCount >= target; });
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize)
+{
+    PlatformWaveOut* device = nullptr;
+    std::unique_lock<std::mutex> guard = lockOpenDevice(handle, device);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!header || headerSize < sizeof(WAVEHDR))
+        return MMSYSERR_INVALPARAM;
+    header->dwFlags |= WHDR_PREPARED;  // preparing twice changes nothing
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize)
+{
+    PlatformWaveOut* device = nullptr;
+    std::unique_lock<std::mutex> guard = lockOpenDevice(handle, device);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!header || headerSize < sizeof(WAVEHDR))
+        return MMSYSERR_INVALPARAM;
+    if (header->dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;
+    header->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutWrite(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize)
+{
+    PlatformWaveOut* device = nullptr;
+    std::unique_lock<std::mutex> guard = lockOpenDevice(handle, device);
+    if (!device)
+        return MMSYSERR_INVALHANDLE;
+    if (!header || headerSize < sizeof(WAVEHDR))
+        return MMSYSERR_INVALPARAM;
+    if (!(header->dwFlags & WHDR_PREPARED))
+        return WAVERR_UNPREPARED;
+    if (header->dwFlags & WHDR_INQUEUE)
+        return WAVERR_STILLPLAYING;  // already queued: once at a time
+    if (!header->lpData && header->dwBufferLength)
+        return MMSYSERR_INVALPARAM;
+    header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    append(device->playHead, device->playTail, header);
+    return MMSYSERR_NOERROR;
+}
+
+// SDL knows no auxiliary audio devices (CD audio, line inputs and the like).
+UINT auxGetNumDevs() { return 0; }
