@@ -18,6 +18,19 @@ void xdotool(const std::string& arguments)
 
 uint16_t escapeState() { return uint16_t(GetAsyncKeyState(VK_ESCAPE)); }
 
+// The first state that differs from `from`, polling until the X server's
+// events have come in (a loaded machine may take a while).
+uint16_t nextEscapeState(uint16_t from)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        uint16_t state = escapeState();
+        if (state != from)
+            return state;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return from;
+}
+
 }  // namespace
 
 TEST(AsyncKeyState, DownNowAndPressedSinceTheLastCall)
@@ -34,15 +47,15 @@ TEST(AsyncKeyState, DownNowAndPressedSinceTheLastCall)
 
     EXPECT_EQ(escapeState(), 0x0000);
     xdotool("keydown Escape");
-    EXPECT_EQ(escapeState(), 0x8001);  // newly pressed: the program ends on this
-    EXPECT_EQ(escapeState(), 0x8000);  // still held: does not count again
+    EXPECT_EQ(nextEscapeState(0x0000), 0x8001);  // newly pressed: the program ends on this
+    EXPECT_EQ(escapeState(), 0x8000);            // still held: does not count again
     xdotool("keyup Escape");
-    EXPECT_EQ(escapeState(), 0x0000);
+    EXPECT_EQ(nextEscapeState(0x8000), 0x0000);
 
-    xdotool("key Escape");             // pressed and released between polls
+    xdotool("key Escape sleep 0.3");   // pressed and released between polls
     EXPECT_EQ(escapeState(), 0x0001);
     EXPECT_EQ(escapeState(), 0x0000);
 
-    xdotool("key Return");             // other keys do not touch Escape's state
+    xdotool("key Return sleep 0.3");   // other keys do not touch Escape's state
     EXPECT_EQ(escapeState(), 0x0000);
 }

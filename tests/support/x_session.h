@@ -126,7 +126,7 @@ private:
 inline bool sendKey(Window window, const std::string& key)
 {
     std::string command = "xdotool windowfocus --sync " + std::to_string(window) +
-                          " keydown " + key + " sleep 0.15 keyup " + key;
+                          " keydown " + key + " sleep 0.4 keyup " + key;
     return std::system(command.c_str()) == 0;
 }
 
