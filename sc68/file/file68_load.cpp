@@ -77,11 +77,17 @@ disk* loadStream(const Stream& in)
         if (disk* loaded = readSc68(in.bytes, in.size, reason))
             return loaded;
     } else if (in.namedFile && isGzip(in.bytes, in.size)) {
-        if (mayUnpack(in, "gzip", reason))
-            return unpackAndLoad(in, "gzip", gunzip(in.bytes, in.size, loaderInputLimit), reason);
+        if (mayUnpack(in, "gzip", reason)) {
+            disk* loaded = unpackAndLoad(in, "gzip", gunzip(in.bytes, in.size, loaderInputLimit), reason);
+            if (loaded || reason.empty())
+                return loaded;
+        }
     } else if (isIcePacked(in.bytes, in.size)) {
-        if (mayUnpack(in, "ICE!", reason))
-            return unpackAndLoad(in, "ICE!", iceDepack(in.bytes, in.size, loaderInputLimit), reason);
+        if (mayUnpack(in, "ICE!", reason)) {
+            disk* loaded = unpackAndLoad(in, "ICE!", iceDepack(in.bytes, in.size, loaderInputLimit), reason);
+            if (loaded || reason.empty())
+                return loaded;
+        }
     } else if (isSndh(in.bytes, in.size)) {
         if (disk* loaded = convertSndh(in.bytes, in.size, reason))
             return loaded;
