@@ -131,8 +131,10 @@ FileBytes readFile(std::FILE* file)
         std::size_t got = std::fread(result.data + result.size, 1, capacity - result.size, file);
         result.size += got;
         if (got == 0) {
+            // A stream that gives nothing but an error (a directory, say)
+            // never opened as a file.
             if (std::ferror(file))
-                result.reason = "read header";
+                result.reason = result.size ? "read data" : "open failure";
             break;
         }
     }

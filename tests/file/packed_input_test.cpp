@@ -135,6 +135,13 @@ TEST_F(PackedInput, IceFailuresAreReadHeader)
              return b;
          }(),
          "ICE! : packed data ends too early"},
+        {"the older Ice! packing", [&] {
+             Bytes b = real;
+             b[1] = 'c';
+             b[2] = 'e';
+             return b;
+         }(),
+         "ICE! : the older \"Ice!\" packing is not supported"},
         {"unpacked length too small for the stream", [&] {
              Bytes b = real;
              setBigEndian(b, 8, 1000);

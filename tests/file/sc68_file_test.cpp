@@ -309,6 +309,10 @@ TEST_F(Sc68File, NamedFileLoadsAndNamesItsFailures)
     EXPECT_EQ(loadPath(missing), nullptr);
     EXPECT_EQ(errors(), std::vector<std::string>{failed(missing, "open failure")});
 
+    std::string directory = ::testing::TempDir();
+    EXPECT_EQ(loadPath(directory), nullptr);
+    EXPECT_EQ(errors(), std::vector<std::string>{failed(directory, "open failure")});
+
     EXPECT_EQ(sc68::SC68file_load(static_cast<const char*>(nullptr)), nullptr);
     EXPECT_EQ(errors(), std::vector<std::string>{failed("<nil>", "open failure")});
 }

@@ -130,21 +130,21 @@ TEST_F(Sndh, OddHeadersStayBounded)
     EXPECT_EQ(d->musics[0].frequency, 50u);
     EXPECT_EQ(d->music_count, 2);
 
-    // No entry branches, so tags are looked for up to the file's end: a
-    // sub-tune count of 0, a default sub-tune out of range, a title running
-    // into the end of the file; then a TIME table cut by the file's end.
-    auto noEntries = [](const std::string& tags) {
-        Bytes b(12, 0);
+    // An init jump beyond the file's end, so tags are looked for up to the
+    // file's end: a sub-tune count of 0, a default sub-tune out of range, a
+    // title running into the end of the file; then a TIME table cut by it.
+    auto farEntries = [](const std::string& tags) {
+        Bytes b = {0x4E, 0xFA, 0x7F, 0xF0, 0x4E, 0x75, 0, 0, 0x4E, 0x75, 0, 0};
         b.insert(b.end(), tags.begin(), tags.end());
         return b;
     };
-    d = loadMemory(noEntries("SNDH##00#!07"s + std::string(40, '\0') + "TITLend"));
+    d = loadMemory(farEntries("SNDH##00#!07"s + std::string(40, '\0') + "TITLend"));
     ASSERT_NE(d, nullptr) << ::testing::PrintToString(errors());
     EXPECT_EQ(d->music_count, 1);
     EXPECT_EQ(d->default_music, 0);
     EXPECT_STREQ(d->name, "end");
 
-    d = loadMemory(noEntries("SNDH##02"s + std::string(40, '\0') + "TIME\0\x07\x01"s));
+    d = loadMemory(farEntries("SNDH##02"s + std::string(40, '\0') + "TIME\0\x07\x01"s));
     ASSERT_NE(d, nullptr) << ::testing::PrintToString(errors());
     EXPECT_EQ(d->musics[0].length_ms, 7000u);
     EXPECT_EQ(d->musics[1].length_ms, 0u);
@@ -154,6 +154,14 @@ TEST_F(Sndh, OddHeadersStayBounded)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->music_count, 99);
     EXPECT_EQ(d->musics[98].d0, 99u);
+}
+
+TEST_F(Sndh, TextMentioningSndhIsNotMusic)
+{
+    std::string path = sourcePath("tests/data/sndh/README.md");
+    EXPECT_EQ(loadPath(path), nullptr);
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Not SNDH file : no branch at the init entry",
+                                                  failed(path, "validation test")}));
 }
 
 }  // namespace
