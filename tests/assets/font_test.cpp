@@ -37,8 +37,9 @@ TEST(Font, StripUsesOnlyBackgroundAndInkWithColumnZeroClear)
         for (int x = 0; x < stripWidth; ++x) {
             unsigned char index = fontStripBytes[y * stripWidth + x];
             ASSERT_TRUE(index == 0 || index == 255) << where(x / cellSize, x % cellSize, y);
-            if (x % cellSize == 0)
+            if (x % cellSize == 0) {
                 ASSERT_EQ(index, 0) << where(x / cellSize, 0, y);
+            }
         }
 }
 

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+const int firstTen[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
+
+}  // namespace
+
 TEST(CrtRandom, UnseededSequenceMatchesTheWindowsRuntime)
 {
-    const int firstTen[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
     for (int expected : firstTen)
         EXPECT_EQ(crtRand(), expected);
     for (int i = 0; i < 100000; ++i) {
@@ -14,4 +19,13 @@ TEST(CrtRandom, UnseededSequenceMatchesTheWindowsRuntime)
         ASSERT_GE(value, 0);
         ASSERT_LE(value, crtRandMax);
     }
+}
+
+TEST(CrtRandom, SeedOneRestartsTheDefaultSequence)
+{
+    crtRand();
+    crtRand();
+    crtSrand(1);
+    for (int expected : firstTen)
+        EXPECT_EQ(crtRand(), expected);
 }
