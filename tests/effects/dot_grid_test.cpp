@@ -40,8 +40,12 @@ protected:
     {
         useManualClock(true, 1000);  // counter in milliseconds
         setManualClock(2000, 0);
-        openTestDisplay();
-        allocateDotGrid();
+        static bool displayOpen = false;  // one window per process, as the program has
+        if (!displayOpen)
+            openTestDisplay();
+        displayOpen = true;
+        if (textMatrix == nullptr)  // once per process, as the program does
+            allocateDotGrid();
         loadFont();
         textLineCount = textRecordCount;
         for (int line = 1; line <= textRecordCount; ++line)

@@ -25,7 +25,8 @@ class TextPages : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        allocateDotGrid();
+        if (textMatrix == nullptr)  // once per process, as the program does
+            allocateDotGrid();
         loadFont();
         textLineCount = textRecordCount;
         for (int line = 1; line <= textRecordCount; ++line)
