@@ -10,3 +10,11 @@ extern const unsigned int tuneFileSize;
 constexpr int textRecordCount = 14;
 constexpr int textRecordSize = 20;
 extern const char textRecords[textRecordCount][textRecordSize];
+
+// The font: a strip of 59 glyphs of 16 x 16 pixels for the character codes
+// 32 to 90, 944 x 16 palette indices, top row first, and its palette of 256
+// red, green, blue triples. Built from font/glyphs.txt by zr-make-font.
+constexpr int fontStripByteCount = 944 * 16;  // 15104
+constexpr int fontPaletteByteCount = 256 * 3;
+extern const unsigned char fontStripBytes[fontStripByteCount];
+extern const unsigned char fontPalette[fontPaletteByteCount];

@@ -13,8 +13,13 @@ using GridIntegers = int32_t (*)[gridRows + 1];
 extern GridReals dotHomeX, dotHomeY, dotHomeZ, textMatrix, dotX, dotY, dotZ, dotDriftSpeed;
 extern GridIntegers dotLaunched, dotLaunchDelay;
 
-extern int32_t pageFormed;
-extern double pageHoldUntil;
+extern int32_t pageFormed;     // 1 from the frame the page forms until the next reset
+extern double pageHoldUntil;   // clockSeconds after which a formed page breaks up
 
+// Every dot back to waiting behind the eye with a fresh countdown and drift
+// speed (two rand() draws per dot); textMatrix cleared.
 void resetDotGrid();
+// One frame: draws the launched ink dots, advances the assembly, and runs the
+// page's hold, break-up and reset. Restores the matrix stack and leaves the
+// depth test on.
 void drawDotGrid();

@@ -1,0 +1,172 @@
+// zr-make-font GLYPHS.txt OUT.cpp [PREVIEW.pgm]
+// Turns the font's editable source (one 16 x 16 grid of '#' and '.' per
+// character code 32 to 90) into the 944 x 16 strip of palette indices, top
+// row first, and its 256-entry palette, as a C++ source for the program.
+// With a third argument it also writes the strip as a greyscale image, eight
+// times enlarged, to look at.
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int cellSize = 16;
+constexpr int firstCode = 32;
+constexpr int lastCode = 90;
+constexpr int cellCount = lastCode - firstCode + 1;  // 59
+constexpr int stripWidth = cellCount * cellSize;     // 944
+constexpr int stripHeight = cellSize;
+constexpr unsigned char backgroundIndex = 0;
+constexpr unsigned char inkIndex = 255;
+constexpr std::array<char, 4> emptyCells{' ', '<', '>', '@'};
+
+// Entries from here to 255 have red, green and blue all non-zero (145 of
+// them, a grey ramp ending in white); entry 0 is black and the entries in
+// between a warm ramp without blue.
+constexpr int firstInkEntry = 111;
+
+using Strip = std::vector<unsigned char>;
+using Palette = std::array<unsigned char, 768>;
+
+bool fail(const std::string& where, const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", where.c_str(), what.c_str());
+    return false;
+}
+
+bool isEmptyCell(char c)
+{
+    for (char e : emptyCells)
+        if (c == e)
+            return true;
+    return false;
+}
+
+// Reads every cell into the strip; checks order, size, dots and the rules
+// the text pages rely on (column 0 background, the four empty cells).
+bool readGlyphs(const char* path, Strip& strip)
+{
+    std::ifstream in(path);
+    if (!in)
+        return fail(path, "cannot open");
+    std::string line;
+    int lineNumber = 0;
+    int cell = -1;
+    int row = cellSize;
+    auto where = [&] { return std::string(path) + ":" + std::to_string(lineNumber); };
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (row < cellSize) {
+            if (line.size() != cellSize)
+                return fail(where(), "a row has 16 dots, this one " + std::to_string(line.size()));
+            for (int x = 0; x < cellSize; ++x) {
+                char dot = line[x];
+                if (dot != '#' && dot != '.')
+                    return fail(where(), std::string("unknown dot '") + dot + "'");
+                bool ink = dot == '#';
+                char code = char(firstCode + cell);
+                if (ink && x == 0)
+                    return fail(where(), "column 0 of a cell must stay background");
+                if (ink && isEmptyCell(code))
+                    return fail(where(), std::string("the cell of '") + code + "' must stay empty");
+                strip[row * stripWidth + cell * cellSize + x] = ink ? inkIndex : backgroundIndex;
+            }
+            ++row;
+            continue;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.size() != 3 || line[0] != '[' || line[2] != ']')
+            return fail(where(), "expected a cell header such as [A]");
+        ++cell;
+        if (cell >= cellCount)
+            return fail(where(), "more cells than the codes 32 to 90");
+        if (line[1] != char(firstCode + cell))
+            return fail(where(), std::string("expected the cell of '") + char(firstCode + cell) +
+                                     "', found '" + line[1] + "'");
+        row = 0;
+    }
+    if (row < cellSize)
+        return fail(path, "the last cell has fewer than 16 rows");
+    if (cell != cellCount - 1)
+        return fail(path, "cells missing: expected the codes 32 to 90");
+    return true;
+}
+
+Palette makePalette()
+{
+    Palette palette{};
+    for (int i = 1; i < firstInkEntry; ++i) {
+        palette[3 * i + 0] = static_cast<unsigned char>(i * 255 / (firstInkEntry - 1));
+        palette[3 * i + 1] = static_cast<unsigned char>(i * 160 / (firstInkEntry - 1));
+        palette[3 * i + 2] = 0;
+    }
+    for (int i = firstInkEntry; i < 256; ++i) {
+        auto grey = static_cast<unsigned char>(32 + (i - firstInkEntry) * 223 / (255 - firstInkEntry));
+        palette[3 * i + 0] = palette[3 * i + 1] = palette[3 * i + 2] = grey;
+    }
+    return palette;
+}
+
+void writeBytes(std::FILE* out, const unsigned char* bytes, std::size_t count, std::size_t perLine)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        std::fprintf(out, "%u,%s", bytes[i], (i + 1) % perLine == 0 || i + 1 == count ? "\n" : "");
+}
+
+bool writeSource(const char* path, const char* glyphsPath, const Strip& strip, const Palette& palette)
+{
+    // Written beside the target and renamed, so a failed run leaves no half file.
+    std::string partial = std::string(path) + ".partial";
+    std::FILE* out = std::fopen(partial.c_str(), "w");
+    if (!out)
+        return fail(partial, "cannot write");
+    std::fprintf(out, "// Generated by zr-make-font from %s. Do not edit.\n", glyphsPath);
+    std::fprintf(out, "#include \"assets/assets.h\"\n\n");
+    std::fprintf(out, "const unsigned char fontStripBytes[fontStripByteCount] = {\n");
+    writeBytes(out, strip.data(), strip.size(), cellSize);
+    std::fprintf(out, "};\n\nconst unsigned char fontPalette[fontPaletteByteCount] = {\n");
+    writeBytes(out, palette.data(), palette.size(), 24);
+    std::fprintf(out, "};\n");
+    if (std::fclose(out) != 0)
+        return fail(partial, "cannot write");
+    return std::rename(partial.c_str(), path) == 0 || fail(path, "cannot replace");
+}
+
+bool writePreview(const char* path, const Strip& strip)
+{
+    constexpr int scale = 8;
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return fail(path, "cannot write");
+    std::fprintf(out, "P5\n%d %d\n255\n", stripWidth * scale, stripHeight * scale);
+    for (int y = 0; y < stripHeight * scale; ++y)
+        for (int x = 0; x < stripWidth * scale; ++x) {
+            bool ink = strip[(y / scale) * stripWidth + x / scale] == inkIndex;
+            bool cellEdge = (x / scale) % cellSize == 0 && x % scale == 0;
+            std::fputc(ink ? 255 : cellEdge ? 96 : 32, out);
+        }
+    return std::fclose(out) == 0 || fail(path, "cannot write");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: zr-make-font GLYPHS.txt OUT.cpp [PREVIEW.pgm]\n");
+        return 2;
+    }
+    Strip strip(stripWidth * stripHeight, backgroundIndex);
+    if (!readGlyphs(argv[1], strip))
+        return 1;
+    if (!writeSource(argv[2], argv[1], strip, makePalette()))
+        return 1;
+    if (argc == 4 && !writePreview(argv[3], strip))
+        return 1;
+    return 0;
+}
