@@ -340,7 +340,7 @@ Image render(const LogoSource& source)
         float n = std::sqrt(2.0f);
         float diffuse = std::max(0.0f, (nx * lx + ny * ly + lz) / n);
         float specular = std::pow(std::max(0.0f, (nx * hx + ny * hy + hz) / n), 40.0f);
-        // Brighter towards the top of the letters, as the face is.
+        // Relative to the flat face: slopes turned to the light shine, the others darken.
         Colour lit = base * (0.25f + 1.1f * diffuse / lz);
         return lit + glintColour * (0.9f * specular);
     };
