@@ -6,6 +6,11 @@
 extern const unsigned char tuneFile[];
 extern const unsigned int tuneFileSize;
 
+// The logo: a complete 24-bit bitmap file of 800 x 166 pixels (398454 bytes),
+// rendered from assets/logo/letters.txt.
+extern const unsigned char logoBitmap[];
+extern const unsigned int logoBitmapSize;
+
 // The fourteen lines of credits text, 19 characters and a zero byte each.
 constexpr int textRecordCount = 14;
 constexpr int textRecordSize = 20;
