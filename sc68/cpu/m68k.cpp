@@ -124,7 +124,7 @@ M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool wat
       }
       if (s_.pc & 1) {  // only the host can leave an odd PC: the fetch faults
         s_.instructionPc = s_.pc;
-        raiseAddressError(s_, s_.pc, false, true, Spot{0});
+        raiseAddressError(s_, s_.pc, false, true, s_.pc);
       }
     } catch (const AddressFault& fault) {
       takeAddressError(s_, fault);

@@ -83,7 +83,7 @@ void opImmediate(M68kState& s, uint32_t op) {
     s.cycles += 4;
     if constexpr (S == 4) s.cycles += Op::writes ? 4 : 2;
   } else {
-    constexpr Spot spot{int8_t(readSpot<M>.pcOffset + (S == 4 ? 4 : 2))};
+    constexpr Spot spot{int8_t(readSpot<M, S>.pcOffset + (S == 4 ? 4 : 2))};
     if constexpr (Op::writes) {
       modifyEa<M, S>(s, r, [&](uint32_t dst) { return Op::template apply<S>(s, imm, dst); },
                      spot);

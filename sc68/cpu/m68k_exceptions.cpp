@@ -56,7 +56,7 @@ void exception(M68kState& s, unsigned vector, uint32_t returnPc) {
   push16(s, sr);
   uint32_t target = readMemory<4>(s, vector * 4, stackSpot);
   s.cycles = start;  // the caller charges the whole sequence
-  jumpTo(s, target, Spot{0});
+  jumpTo(s, target, target);
 }
 
 void illegalInstruction(M68kState& s, uint32_t) {
@@ -83,12 +83,13 @@ void lineF(M68kState& s, uint32_t) {
   s.cycles += 34;
 }
 
-void raiseAddressError(M68kState& s, uint32_t address, bool write, bool program, Spot spot) {
+void raiseAddressError(M68kState& s, uint32_t address, bool write, bool program, uint32_t pc,
+                       bool irNext) {
   AddressFault f;
   f.address = address;
-  f.pc = s.instructionPc + uint32_t(int32_t(spot.pcOffset));
+  f.pc = pc;
   f.ir = s.ir;
-  if (spot.irNext) f.ir = busWord(s, (f.pc - 2) & addressMask & ~1u, s.cycles);
+  if (irNext) f.ir = busWord(s, (f.pc - 2) & addressMask & ~1u, s.cycles);
   f.access = uint8_t((write ? 0 : 0x10) | (s.supervisor ? 4 : 0) | (program ? 2 : 1));
   throw f;
 }

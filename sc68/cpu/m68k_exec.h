@@ -64,7 +64,12 @@ struct AddressFault {
 };
 
 [[noreturn]] void raiseAddressError(M68kState& s, uint32_t address, bool write, bool program,
-                                    Spot spot);
+                                    uint32_t pc, bool irNext = false);
+[[noreturn]] inline void raiseAddressError(M68kState& s, uint32_t address, bool write,
+                                           bool program, Spot spot) {
+  raiseAddressError(s, address, write, program, s.instructionPc + uint32_t(int32_t(spot.pcOffset)),
+                    spot.irNext);
+}
 
 // ---------------------------------------------------------------- raw memory
 
@@ -249,9 +254,10 @@ constexpr unsigned eaControl = modeBit(eaInd) | modeBit(eaDisp) | modeBit(eaInde
                                modeBit(eaPcIndex);
 constexpr unsigned eaControlAlterable = eaControl & eaAlterable;
 
-// Where a fault of the operand read reports the PC, by mode.
-template <int M>
-constexpr Spot readSpot{int8_t(M == eaPre ? 4 : M == eaAbsW ? 4 : M == eaAbsL ? 6 : 2)};
+// Where a fault of the operand read reports the PC, by mode and size.
+template <int M, int S = 2>
+constexpr Spot readSpot{
+    int8_t(M == eaPre ? (S == 4 ? 2 : 4) : M == eaAbsW ? 4 : M == eaAbsL ? 6 : 2)};
 
 // (An)+ and -(An) step by the operand size, but keep A7 even.
 template <int S>
@@ -267,8 +273,7 @@ inline uint32_t indexed(const M68kState& s, uint32_t base, uint32_t ext) {
 }
 
 // The address of a memory operand, with its extension words and internal
-// cycles. -(An) decrements the register here; (An)+ is left to the caller,
-// which increments after the access (a faulting access leaves An unchanged).
+// cycles. -(An) decrements the register here; (An)+ is left to the caller.
 template <int M, int S>
 inline uint32_t eaAddress(M68kState& s, unsigned r) {
   static_assert(isMemoryMode(M));
@@ -296,9 +301,40 @@ inline uint32_t eaAddress(M68kState& s, unsigned r) {
   }
 }
 
+// -(An) for ADDX, SUBX, ABCD, SBCD: a long is read low word first, the
+// register stepping down a word at a time.
+template <int S>
+inline uint32_t readPredecrement(M68kState& s, unsigned r) {
+  uint32_t& a = s.reg[8 + r];
+  if constexpr (S == 4) {
+    // A fault on the first word leaves the register as it was.
+    const uint32_t low = readMemory<2>(s, a - 2, Spot{4});
+    a -= 2;
+    const uint32_t high = readMemory<2>(s, a -= 2, Spot{4});
+    return high << 16 | low;
+  } else {
+    return readMemory<S>(s, a -= addressStep<S>(r), Spot{4});
+  }
+}
+
+// (An)+: a byte or word read steps the register first (a faulting read leaves
+// it stepped); a long read steps it after its first word.
+template <int S>
+inline uint32_t readPostincrement(M68kState& s, unsigned r, Spot spot) {
+  const uint32_t a = s.reg[8 + r];
+  if constexpr (S == 4) {
+    const uint32_t v = readMemory<4>(s, a, spot);
+    s.reg[8 + r] = a + 4;
+    return v;
+  } else {
+    s.reg[8 + r] = a + addressStep<S>(r);
+    return readMemory<S>(s, a, spot);
+  }
+}
+
 // Read the operand of size S at an effective address (any mode).
 template <int M, int S>
-inline uint32_t readEa(M68kState& s, unsigned r, Spot spot = readSpot<M>) {
+inline uint32_t readEa(M68kState& s, unsigned r, Spot spot = readSpot<M, S>) {
   if constexpr (M == eaDn) {
     return s.reg[r] & sizeMask<S>;
   } else if constexpr (M == eaAn) {
@@ -307,10 +343,7 @@ inline uint32_t readEa(M68kState& s, unsigned r, Spot spot = readSpot<M>) {
     if constexpr (S == 4) return fetchLong(s);
     else return fetchWord(s) & sizeMask<S>;
   } else if constexpr (M == eaPost) {
-    uint32_t a = s.reg[8 + r];
-    uint32_t v = readMemory<S>(s, a, spot);
-    s.reg[8 + r] = a + addressStep<S>(r);
-    return v;
+    return readPostincrement<S>(s, r, spot);
   } else {
     uint32_t a = eaAddress<M, S>(s, r);
     return readMemory<S>(s, a, spot, isPcRelative(M));
@@ -321,16 +354,17 @@ inline uint32_t readEa(M68kState& s, unsigned r, Spot spot = readSpot<M>) {
 // memory: read, prefetch, write (the 68000's order). `op` gets the operand
 // and returns the new value.
 template <int M, int S, typename Op>
-inline void modifyEa(M68kState& s, unsigned r, Op op, Spot spot = readSpot<M>) {
+inline void modifyEa(M68kState& s, unsigned r, Op op, Spot spot = readSpot<M, S>) {
   if constexpr (M == eaDn) {
     s.reg[r] = merge<S>(s.reg[r], op(s.reg[r] & sizeMask<S>));
     s.cycles += 4;
   } else {
-    uint32_t a = eaAddress<M, S>(s, r);
-    uint32_t v = op(readMemory<S>(s, a, spot));
+    const uint32_t a = eaAddress<M, S>(s, r);
+    if constexpr (M == eaPost && S != 4) s.reg[8 + r] = a + addressStep<S>(r);
+    const uint32_t v = op(readMemory<S>(s, a, spot));
+    if constexpr (M == eaPost && S == 4) s.reg[8 + r] = a + 4;
     s.cycles += 4;
     writeMemory<S>(s, a, v, spot);
-    if constexpr (M == eaPost) s.reg[8 + r] = a + addressStep<S>(r);
   }
 }
 
@@ -447,10 +481,11 @@ enum Vector : unsigned {
 // continue at the vector. The caller charges the cycles.
 void exception(M68kState& s, unsigned vector, uint32_t returnPc);
 
-// Continue at `target`; an odd target takes an address error on the fetch.
-inline void jumpTo(M68kState& s, uint32_t target, Spot spot) {
+// Continue at `target`; an odd target takes an address error on the fetch,
+// which reports `faultPc`.
+inline void jumpTo(M68kState& s, uint32_t target, uint32_t faultPc) {
   if (target & 1) [[unlikely]]
-    raiseAddressError(s, target, false, true, spot);
+    raiseAddressError(s, target, false, true, faultPc);
   s.pc = target;
 }
 

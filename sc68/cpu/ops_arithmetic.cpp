@@ -51,12 +51,11 @@ void addExtended(M68kState& s, uint32_t op) {
     s.cycles += S == 4 ? 8 : 4;
   } else {
     s.cycles += 2;
-    const uint32_t src = readMemory<S>(s, s.reg[8 + y] -= addressStep<S>(y), Spot{4});
-    const uint32_t a = s.reg[8 + x] -= addressStep<S>(x);
-    const uint32_t dst = readMemory<S>(s, a, Spot{4});
+    const uint32_t src = readPredecrement<S>(s, y);
+    const uint32_t dst = readPredecrement<S>(s, x);
     const uint32_t result = compute(src, dst);
     s.cycles += 4;
-    writeMemory<S>(s, a, result, Spot{4});
+    writeMemory<S>(s, s.reg[8 + x], result, Spot{4});
   }
 }
 
@@ -64,10 +63,8 @@ void addExtended(M68kState& s, uint32_t op) {
 template <int S>
 void compareMemory(M68kState& s, uint32_t op) {
   const unsigned x = (op >> 9) & 7, y = op & 7;
-  const uint32_t src = readMemory<S>(s, s.reg[8 + y], Spot{2});
-  s.reg[8 + y] += addressStep<S>(y);
-  const uint32_t dst = readMemory<S>(s, s.reg[8 + x], Spot{2});
-  s.reg[8 + x] += addressStep<S>(x);
+  const uint32_t src = readPostincrement<S>(s, y, Spot{4});
+  const uint32_t dst = readPostincrement<S>(s, x, Spot{4});
   compareWithFlags<S>(s, src, dst);
   s.cycles += 4;
 }

@@ -45,12 +45,11 @@ void decimal(M68kState& s, uint32_t op) {
     s.cycles += 6;
   } else {
     s.cycles += 2;
-    const uint32_t src = readMemory<1>(s, s.reg[8 + y] -= addressStep<1>(y), Spot{4});
-    const uint32_t a = s.reg[8 + x] -= addressStep<1>(x);
-    const uint32_t dst = readMemory<1>(s, a, Spot{4});
+    const uint32_t src = readPredecrement<1>(s, y);
+    const uint32_t dst = readPredecrement<1>(s, x);
     const uint32_t r = compute(src, dst);
     s.cycles += 4;
-    writeMemory<1>(s, a, r, Spot{4});
+    writeMemory<1>(s, s.reg[8 + x], r, Spot{4});
   }
 }
 

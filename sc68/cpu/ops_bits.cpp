@@ -31,7 +31,7 @@ void bitOp(M68kState& s, uint32_t op) {
     else s.cycles += (K == bclr ? 4 : 2) + (n >= 16 ? 2 : 0);
   } else {
     const uint32_t bit = 1u << (number & 7);
-    constexpr Spot spot{int8_t(readSpot<M>.pcOffset + (Immediate ? 2 : 0))};
+    constexpr Spot spot{int8_t(readSpot<M, 1>.pcOffset + (Immediate ? 2 : 0))};
     if constexpr (K == btst) {
       s.flagZ = readEa<M, 1>(s, op & 7, spot) & bit;
       s.cycles += 4;
@@ -54,10 +54,10 @@ void testAndSet(M68kState& s, uint32_t op) {
     s.cycles += 4;
   } else {
     const uint32_t a = eaAddress<M, 1>(s, op & 7);
-    const uint32_t v = readMemory<1>(s, a, readSpot<M>);
+    const uint32_t v = readMemory<1>(s, a, readSpot<M, 1>);
     setLogicFlags<1>(s, v);
     s.cycles += 2;
-    writeMemory<1>(s, a, v | 0x80, readSpot<M>);
+    writeMemory<1>(s, a, v | 0x80, readSpot<M, 1>);
     s.cycles += 4;
     if constexpr (M == eaPost) s.reg[8 + (op & 7)] = a + addressStep<1>(op & 7);
   }

@@ -5,7 +5,8 @@ namespace sc68::m68k {
 namespace {
 
 // A jump refills the prefetch queue at the target: two fetches, 8 cycles. A
-// fault on the first of them reports the PC of the jump's second word.
+// fault on the first of them mostly reports the PC of the jump's second word.
+inline uint32_t afterOpcode(const M68kState& s) { return s.instructionPc + 2; }
 constexpr Spot jumpSpot{2};
 
 // Bcc, BRA (condition 0) and BSR (condition 1). An 8-bit displacement of 0
@@ -15,14 +16,14 @@ void branch(M68kState& s, uint32_t op) {
   const uint32_t base = s.pc;
   const uint32_t displacement = Word ? signExtend<2>(queuedWord(s)) : signExtend<1>(op);
   const uint32_t target = base + displacement;
-  if constexpr (C == 1) {  // BSR
+  if constexpr (C == 1) {  // BSR: the return address is stacked before the jump
     s.cycles += 2;
-    jumpTo(s, target, jumpSpot);
     push32(s, s.pc, jumpSpot);
+    jumpTo(s, target, target);
     s.cycles += 8;
   } else if (condition<C>(s)) {
     s.cycles += 2;
-    jumpTo(s, target, jumpSpot);
+    jumpTo(s, target, afterOpcode(s));
     s.cycles += 8;
   } else {
     s.cycles += Word ? 12 : 8;
@@ -39,14 +40,16 @@ void decrementAndBranch(M68kState& s, uint32_t op) {
     s.cycles += 12;
     return;
   }
+  // The count is written back after the first fetch at the target.
   uint32_t& d = s.reg[op & 7];
   const uint32_t count = (d - 1) & 0xFFFF;
-  d = merge<2>(d, count);
   if (count != 0xFFFF) {
     s.cycles += 2;
-    jumpTo(s, target, jumpSpot);
+    jumpTo(s, target, s.instructionPc + 4);
+    d = merge<2>(d, count);
     s.cycles += 8;
   } else {
+    d = merge<2>(d, count);
     s.cycles += 14;
   }
 }
@@ -96,7 +99,7 @@ uint32_t jumpTarget(M68kState& s, unsigned r) {
 
 template <int M>
 void jump(M68kState& s, uint32_t op) {
-  jumpTo(s, jumpTarget<M>(s, op & 7), jumpSpot);
+  jumpTo(s, jumpTarget<M>(s, op & 7), afterOpcode(s));
   s.cycles += 8;
 }
 
@@ -104,13 +107,13 @@ template <int M>
 void jumpSubroutine(M68kState& s, uint32_t op) {
   const uint32_t target = jumpTarget<M>(s, op & 7);
   const uint32_t returnPc = s.pc;
-  jumpTo(s, target, Spot{int8_t(returnPc - s.instructionPc)});
+  jumpTo(s, target, returnPc);
   push32(s, returnPc, jumpSpot);
   s.cycles += 8;
 }
 
 void returnFromSubroutine(M68kState& s, uint32_t) {
-  jumpTo(s, pop32(s), jumpSpot);
+  jumpTo(s, pop32(s), afterOpcode(s));
   s.cycles += 8;
 }
 
@@ -118,7 +121,7 @@ void returnAndRestore(M68kState& s, uint32_t) {
   const uint32_t ccr = pop16(s);
   const uint32_t target = pop32(s);
   writeCcr(s, uint16_t(ccr));
-  jumpTo(s, target, jumpSpot);
+  jumpTo(s, target, afterOpcode(s));
   s.cycles += 8;
 }
 

@@ -5,8 +5,29 @@ namespace sc68::m68k {
 namespace {
 
 // MOVE from any mode SM to any alterable mode DM (DM == eaAn is MOVEA).
-// The 68000 sets the flags before it writes, and for -(An) it prefetches the
-// next word before writing, so a write fault reports that word as IR.
+// What a write fault leaves behind shows the 68000's order: a word MOVE sets
+// the flags before it writes, a long MOVE after (except to -(An)); to -(An) it
+// prefetches before writing (a word MOVE's fault then reports the next word as
+// IR) and writes a long low word first, stepping the register a word at a time.
+// The flags a long MOVE has set when its write faults: the 68000 passes a
+// long through its 16-bit ALU a word at a time. A memory source leaves the
+// flags of its low word; computing a d16(An), d8(An,Xn) or (xxx).w destination
+// passes the high word again (N and Z only); to (xxx).l from a register the
+// whole long is done before the write.
+template <int S, int SM, int DM>
+inline void write(M68kState& s, uint32_t a, uint32_t v, Spot spot) {
+  if constexpr (S == 4) {
+    if constexpr (isMemoryMode(SM)) setLogicFlags<2>(s, v);
+    if constexpr (DM == eaDisp || DM == eaIndex || DM == eaAbsW) setNZ<2>(s, v >> 16);
+    if constexpr (DM == eaAbsL && !isMemoryMode(SM)) setLogicFlags<4>(s, v);
+    writeMemory<4>(s, a, v, spot);
+    setLogicFlags<4>(s, v);
+  } else {
+    setLogicFlags<S>(s, v);
+    writeMemory<S>(s, a, v, spot);
+  }
+}
+
 template <int S, int SM, int DM>
 void move(M68kState& s, uint32_t op) {
   if constexpr (DM > eaAbsL || (S == 1 && (SM == eaAn || DM == eaAn))) {
@@ -24,33 +45,33 @@ void move(M68kState& s, uint32_t op) {
       s.reg[8 + dst] = signExtend<S>(v);
       s.cycles += 4;
     } else if constexpr (DM == eaInd) {
-      setLogicFlags<S>(s, v);
-      writeMemory<S>(s, s.reg[8 + dst], v, spot);
+      write<S, SM, DM>(s, s.reg[8 + dst], v, spot);
       s.cycles += 4;
     } else if constexpr (DM == eaPost) {
       const uint32_t a = s.reg[8 + dst];
-      setLogicFlags<S>(s, v);
-      writeMemory<S>(s, a, v, spot);
+      write<S, SM, DM>(s, a, v, spot);
       s.reg[8 + dst] = a + addressStep<S>(dst);
       s.cycles += 4;
     } else if constexpr (DM == eaPre) {
       setLogicFlags<S>(s, v);
       s.cycles += 4;
-      const uint32_t a = s.reg[8 + dst] -= addressStep<S>(dst);
-      if constexpr (S == 4) writeLongLowFirst(s, a, v, spot);
-      else writeMemory<S>(s, a, v, spot);
+      uint32_t& a = s.reg[8 + dst];
+      if constexpr (S == 4) {
+        writeMemory<2>(s, a -= 2, v, Spot{after});
+        writeMemory<2>(s, a -= 2, v >> 16, Spot{after});
+      } else {
+        writeMemory<S>(s, a -= addressStep<S>(dst), v, spot);
+      }
     } else if constexpr (DM == eaAbsL && isMemoryMode(SM)) {
       // From memory, the 68000 writes before it fetches the address's low word.
       const uint32_t high = fetchWord(s);
       const uint32_t a = high << 16 | queuedWord(s);
-      setLogicFlags<S>(s, v);
-      writeMemory<S>(s, a, v, spot);
+      write<S, SM, DM>(s, a, v, spot);
       s.cycles += 8;
     } else {
       const uint32_t a = eaAddress<DM, S>(s, dst);
       constexpr Spot farSpot{int8_t(after + (DM == eaAbsL ? 2 : 0))};
-      setLogicFlags<S>(s, v);
-      writeMemory<S>(s, a, v, farSpot);
+      write<S, SM, DM>(s, a, v, farSpot);
       s.cycles += 4;
     }
   }

@@ -103,20 +103,28 @@ void divide(M68kState& s, uint32_t op) {
   s.flagV = s.flagC = 0;
 }
 
-// CHK <ea>,Dn: trap when Dn (a word) is below 0 or above the bound.
+// CHK <ea>,Dn: trap when Dn (a word) is below 0 or above the bound. Z, V and
+// C come out as the 68000 leaves them. A trap takes 2 cycles more when Dn is
+// negative and Dn - bound, in 16 bits, is not above zero.
 template <int M>
 void check(M68kState& s, uint32_t op) {
   const int32_t value = int16_t(s.reg[(op >> 9) & 7]);
-  const int32_t bound = int16_t(readEa<M, 2>(s, op & 7));
+  // (An)+ steps before the read here, so a faulting read leaves An stepped.
+  if constexpr (M == eaPost) s.reg[8 + (op & 7)] += 2;
+  const int32_t bound = int16_t(M == eaPost ? readMemory<2>(s, s.reg[8 + (op & 7)] - 2, readSpot<M>)
+                                            : readEa<M, 2>(s, op & 7));
+  s.flagZ = value;
+  s.flagV = s.flagC = 0;
+  s.flagN = value < 0 ? 0x80000000u : 0;
   s.cycles += 4;
   if (value >= 0 && value <= bound) {
     s.cycles += 6;
     return;
   }
-  s.flagN = value < 0 ? 0x80000000u : 0;
+  const int16_t difference = int16_t(value - bound);
   const uint64_t start = s.cycles;
   exception(s, vecChk, s.pc);
-  s.cycles = start + 36;
+  s.cycles = start + (value < 0 && difference <= 0 ? 36 : 34);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ void returnFromException(M68kState& s, uint32_t) {
   const uint32_t sr = pop16(s);
   const uint32_t target = pop32(s);
   writeSr(s, uint16_t(sr));
-  jumpTo(s, target, Spot{2});
+  jumpTo(s, target, s.instructionPc + 2);
   s.cycles += 8;
 }
 
@@ -130,7 +130,7 @@ void link(M68kState& s, uint32_t op) {
 
 void unlink(M68kState& s, uint32_t op) {
   uint32_t& a = s.reg[8 + (op & 7)];
-  const uint32_t v = readMemory<4>(s, a, stackSpot);
+  const uint32_t v = readMemory<4>(s, a, Spot{4});
   s.reg[15] = a + 4;
   a = v;
   s.cycles += 4;
