@@ -59,12 +59,18 @@ void addExtended(M68kState& s, uint32_t op) {
   }
 }
 
-// CMPM (Ay)+,(Ax)+.
+// CMPM (Ay)+,(Ax)+. Ay steps before its read (a long by a word first), Ax
+// after its read.
 template <int S>
 void compareMemory(M68kState& s, uint32_t op) {
   const unsigned x = (op >> 9) & 7, y = op & 7;
-  const uint32_t src = readPostincrement<S>(s, y, Spot{4});
-  const uint32_t dst = readPostincrement<S>(s, x, Spot{4});
+  const uint32_t from = s.reg[8 + y];
+  s.reg[8 + y] = from + (S == 4 ? 2 : addressStep<S>(y));
+  const uint32_t src = readMemory<S>(s, from, Spot{4});
+  if constexpr (S == 4) s.reg[8 + y] += 2;
+  const uint32_t to = s.reg[8 + x];
+  const uint32_t dst = readMemory<S>(s, to, Spot{4});
+  s.reg[8 + x] = to + addressStep<S>(x);
   compareWithFlags<S>(s, src, dst);
   s.cycles += 4;
 }

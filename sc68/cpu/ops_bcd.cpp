@@ -10,7 +10,7 @@ uint32_t addDecimal(M68kState& s, uint32_t src, uint32_t dst) {
   const uint32_t binary = src + dst + s.flagX;
   uint32_t r = binary;
   if ((src & 0x0F) + (dst & 0x0F) + s.flagX > 9) r += 0x06;
-  const bool carry = r > 0x99;
+  const bool carry = binary > 0x99;
   if (carry) r += 0x60;
   s.flagC = s.flagX = carry;
   s.flagV = (~binary & r & 0x80) != 0;
@@ -24,8 +24,8 @@ uint32_t subtractDecimal(M68kState& s, uint32_t src, uint32_t dst) {
   const uint32_t binary = dst - src - s.flagX;
   uint32_t r = binary;
   if (int((dst & 0x0F) - (src & 0x0F) - s.flagX) < 0) r -= 0x06;
+  if (int32_t(binary) < 0) r -= 0x60;
   const bool borrow = int32_t(binary) < 0 || int32_t(r) < 0;
-  if (borrow) r -= 0x60;
   s.flagC = s.flagX = borrow;
   s.flagV = (binary & ~r & 0x80) != 0;
   r &= 0xFF;

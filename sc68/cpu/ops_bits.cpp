@@ -34,7 +34,7 @@ void bitOp(M68kState& s, uint32_t op) {
     constexpr Spot spot{int8_t(readSpot<M, 1>.pcOffset + (Immediate ? 2 : 0))};
     if constexpr (K == btst) {
       s.flagZ = readEa<M, 1>(s, op & 7, spot) & bit;
-      s.cycles += 4;
+      s.cycles += M == eaImm ? 6 : 4;
     } else {
       modifyEa<M, 1>(s, op & 7, [&](uint32_t v) {
         s.flagZ = v & bit;

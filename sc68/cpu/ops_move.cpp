@@ -57,8 +57,8 @@ void move(M68kState& s, uint32_t op) {
       s.cycles += 4;
       uint32_t& a = s.reg[8 + dst];
       if constexpr (S == 4) {
-        writeMemory<2>(s, a -= 2, v, Spot{after});
-        writeMemory<2>(s, a -= 2, v >> 16, Spot{after});
+        writeMemory<2>(s, a - 2, v, Spot{after});
+        writeMemory<2>(s, a -= 4, v >> 16, Spot{after});
       } else {
         writeMemory<S>(s, a -= addressStep<S>(dst), v, spot);
       }
