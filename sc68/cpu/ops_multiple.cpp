@@ -5,6 +5,10 @@
 namespace sc68::m68k {
 namespace {
 
+// A fault reports the PC two bytes past the instruction.
+template <int M>
+constexpr Spot listSpot{int8_t(6 + 2 * extensionWords<M, 2>)};
+
 // Registers to memory. For -(An) the mask runs from A7 (bit 0) down to D0
 // (bit 15) and the registers are stored at descending addresses; the value
 // stored for An itself is its value before the instruction.
@@ -17,15 +21,15 @@ void registersToMemory(M68kState& s, uint32_t op) {
     for (int i = 0; i < 16; ++i) {
       if (!(mask >> i & 1)) continue;
       a -= S;
-      if constexpr (S == 4) writeLongLowFirst(s, a, s.reg[15 - i], Spot{4});
-      else writeMemory<2>(s, a, s.reg[15 - i], Spot{4});
+      if constexpr (S == 4) writeLongLowFirst(s, a, s.reg[15 - i], listSpot<M>);
+      else writeMemory<2>(s, a, s.reg[15 - i], listSpot<M>);
     }
     s.reg[8 + r] = a;
   } else {
     uint32_t a = eaAddress<M, S>(s, r);
     for (int i = 0; i < 16; ++i) {
       if (!(mask >> i & 1)) continue;
-      writeMemory<S>(s, a, s.reg[i], Spot{4});
+      writeMemory<S>(s, a, s.reg[i], listSpot<M>);
       a += S;
     }
   }
@@ -42,11 +46,11 @@ void memoryToRegisters(M68kState& s, uint32_t op) {
   uint32_t a = M == eaPost ? s.reg[8 + r] : eaAddress<M, S>(s, r);
   for (int i = 0; i < 16; ++i) {
     if (!(mask >> i & 1)) continue;
-    const uint32_t v = readMemory<S>(s, a, Spot{4}, isPcRelative(M));
+    const uint32_t v = readMemory<S>(s, a, listSpot<M>, isPcRelative(M));
     s.reg[i] = signExtend<S>(v);
     a += S;
   }
-  readMemory<2>(s, a, Spot{4}, isPcRelative(M));
+  readMemory<2>(s, a, listSpot<M>, isPcRelative(M));
   if constexpr (M == eaPost) s.reg[8 + r] = a;
   s.cycles += 4;
 }

@@ -64,6 +64,14 @@ unsigned signedDivideCycles(int32_t dividend, int16_t divisor) {
   return cycles;
 }
 
+// A quotient too large for 16 bits leaves Dn as it was and sets N and V.
+inline void setOverflow(M68kState& s) {
+  s.flagN = 0x80000000u;
+  s.flagZ = 1;
+  s.flagV = 1;
+  s.flagC = 0;
+}
+
 template <bool Signed, int M>
 void divide(M68kState& s, uint32_t op) {
   uint32_t& d = s.reg[(op >> 9) & 7];
@@ -82,8 +90,7 @@ void divide(M68kState& s, uint32_t op) {
     s.cycles += signedDivideCycles(dividend, int16_t(divisor));
     const int64_t quotient = int64_t(dividend) / divisor;
     if (quotient < -32768 || quotient > 32767) {
-      s.flagV = 1;
-      s.flagC = 0;
+      setOverflow(s);
       return;
     }
     const int32_t remainder = int32_t(int64_t(dividend) % divisor);
@@ -93,8 +100,7 @@ void divide(M68kState& s, uint32_t op) {
     s.cycles += unsignedDivideCycles(d, uint16_t(src));
     const uint32_t quotient = d / src;
     if (quotient > 0xFFFF) {
-      s.flagV = 1;
-      s.flagC = 0;
+      setOverflow(s);
       return;
     }
     d = (d % src) << 16 | quotient;
