@@ -109,7 +109,9 @@ M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool wat
       bool wakes = !s_.halted && (s_.tracePending || s_.nmiPending || s_.ipl > s_.mask);
       if (!wakes) {
         exit = s_.halted ? M68kExit::halted : M68kExit::stopped;
-        if (end != noLimit) s_.cycles = end;
+        // A processor that was already waiting when the call began lets the
+        // budget's time pass; one that stops during the call returns at once.
+        if (s_.cycles == start && executed == 0 && end != noLimit) s_.cycles = end;
         break;
       }
     }

@@ -78,7 +78,7 @@ class M68k {
   // Takes 40 cycles. The cycle counter keeps counting.
   void reset();
 
-  // Registers. Setting them clears STOP and halt, and a pending trace.
+  // All registers at once. Setting them clears STOP, halt and a pending trace.
   M68kRegisters registers() const;
   void setRegisters(const M68kRegisters& registers);
   uint32_t d(int n) const { return s_.reg[n & 7]; }
@@ -97,15 +97,18 @@ class M68k {
 
   // Execute until the cycle budget or the instruction budget is used up (the
   // last instruction may end a few cycles past the cycle budget), or the
-  // processor stops or halts. Pending interrupts are taken first. While the
-  // processor is stopped or halted, time passes: the cycle counter advances to
-  // the end of the cycle budget (unless it is noLimit).
+  // processor stops or halts: then the call returns at once, with the cycles
+  // used so far. Pending interrupts are taken first (and end a STOP). A call
+  // that finds the processor already stopped or halted, with nothing to wake
+  // it, lets the budget's time pass: the cycle counter advances to the end of
+  // the cycle budget (unless it is noLimit).
   M68kRun run(uint64_t cycleBudget, uint64_t instructionBudget = noLimit);
 
   // Call the 68000 subroutine at `address`: push returnAddress on the active
   // stack, jump, and run until the routine returns there (RTS, or any other
   // way of reaching returnAddress), the budget runs out, or the processor
   // stops or halts. On `returned` the stack pointer is back where it was.
+  // A STOP from an earlier call is cleared first; a halt is not.
   M68kRun callSubroutine(uint32_t address, uint64_t cycleBudget);
 
   // Exactly one instruction (with the exception it raises, if any), after any
