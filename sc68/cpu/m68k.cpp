@@ -151,6 +151,7 @@ M68kRun M68k::run(uint64_t cycleBudget, uint64_t instructionBudget) {
 }
 
 M68kRun M68k::callSubroutine(uint32_t address, uint64_t cycleBudget) {
+  if (s_.halted) return execute(cycleBudget, noLimit, true);
   s_.stopped = false;
   s_.ram = bus_.ram();
   s_.ramSize = bus_.ramSize();

@@ -40,7 +40,7 @@ enum class M68kExit : uint8_t {
   budget,    // the cycle or instruction budget was used up
   returned,  // callSubroutine: the routine returned to its caller
   stopped,   // the processor executed STOP and waits for an interrupt
-  halted,    // a fault while taking an address error: only reset() restarts
+  halted,    // a fault while taking an address error: reset() or setRegisters() restarts
 };
 
 struct M68kRun {
@@ -108,8 +108,13 @@ class M68k {
   // stack, jump, and run until the routine returns there (RTS, or any other
   // way of reaching returnAddress), the budget runs out, or the processor
   // stops or halts. On `returned` the stack pointer is back where it was.
-  // A STOP from an earlier call is cleared first; a halt is not.
+  // A STOP from an earlier call is cleared first. A halted processor stays
+  // halted and its stack is left alone.
   M68kRun callSubroutine(uint32_t address, uint64_t cycleBudget);
+
+  // Go on with a call that came back on its budget or on STOP (after the
+  // interrupt it waited for has been raised), again until the routine returns.
+  M68kRun continueSubroutine(uint64_t cycleBudget) { return execute(cycleBudget, noLimit, true); }
 
   // Exactly one instruction (with the exception it raises, if any), after any
   // pending interrupt or trace exception.

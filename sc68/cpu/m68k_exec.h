@@ -21,6 +21,9 @@ namespace sc68::m68k {
 
 using Handler = void (*)(M68kState& s, uint32_t opcode);
 
+// The accessors below are small and on every handler's path, so they are
+// always inlined.
+
 constexpr uint32_t addressMask = 0xFFFFFF;
 
 // ---------------------------------------------------------------- operand sizes
@@ -73,30 +76,30 @@ struct AddressFault {
 
 // ---------------------------------------------------------------- raw memory
 
-inline uint16_t load16(const uint8_t* p) {
+[[gnu::always_inline]] inline uint16_t load16(const uint8_t* p) {
   uint16_t v;
   std::memcpy(&v, p, 2);
   return __builtin_bswap16(v);
 }
-inline uint32_t load32(const uint8_t* p) {
+[[gnu::always_inline]] inline uint32_t load32(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
   return __builtin_bswap32(v);
 }
-inline void store16(uint8_t* p, uint16_t v) {
+[[gnu::always_inline]] inline void store16(uint8_t* p, uint16_t v) {
   v = __builtin_bswap16(v);
   std::memcpy(p, &v, 2);
 }
-inline void store32(uint8_t* p, uint32_t v) {
+[[gnu::always_inline]] inline void store32(uint8_t* p, uint32_t v) {
   v = __builtin_bswap32(v);
   std::memcpy(p, &v, 4);
 }
 
 // Uncharged word access at an even 24-bit address (RAM or bus).
-inline uint16_t busWord(M68kState& s, uint32_t a, uint64_t cycle) {
+[[gnu::always_inline]] inline uint16_t busWord(M68kState& s, uint32_t a, uint64_t cycle) {
   return a < s.ramSize ? load16(s.ram + a) : s.bus->readWord(a, cycle);
 }
-inline void busWriteWord(M68kState& s, uint32_t a, uint16_t v, uint64_t cycle) {
+[[gnu::always_inline]] inline void busWriteWord(M68kState& s, uint32_t a, uint16_t v, uint64_t cycle) {
   if (a < s.ramSize) store16(s.ram + a, v);
   else s.bus->writeWord(a, v, cycle);
 }
@@ -104,19 +107,19 @@ inline void busWriteWord(M68kState& s, uint32_t a, uint16_t v, uint64_t cycle) {
 // ---------------------------------------------------------------- instruction stream
 
 // The next word of the instruction stream (the program counter is always even).
-inline uint16_t fetchWord(M68kState& s) {
+[[gnu::always_inline]] inline uint16_t fetchWord(M68kState& s) {
   uint32_t a = s.pc & addressMask;
   s.pc += 2;
   uint16_t v = busWord(s, a, s.cycles);
   s.cycles += 4;
   return v;
 }
-inline uint32_t fetchLong(M68kState& s) {
+[[gnu::always_inline]] inline uint32_t fetchLong(M68kState& s) {
   uint32_t high = fetchWord(s);
   return high << 16 | fetchWord(s);
 }
 // A word the 68000 already holds in its prefetch queue: no bus cycle now.
-inline uint16_t queuedWord(M68kState& s) {
+[[gnu::always_inline]] inline uint16_t queuedWord(M68kState& s) {
   uint32_t a = s.pc & addressMask;
   s.pc += 2;
   return busWord(s, a, s.cycles);
@@ -125,7 +128,7 @@ inline uint16_t queuedWord(M68kState& s) {
 // ---------------------------------------------------------------- data memory
 
 template <int S>
-inline uint32_t readMemory(M68kState& s, uint32_t address, Spot spot, bool program = false) {
+[[gnu::always_inline]] inline uint32_t readMemory(M68kState& s, uint32_t address, Spot spot, bool program = false) {
   uint32_t v;
   if constexpr (S == 1) {
     uint32_t a = address & addressMask;
@@ -152,7 +155,7 @@ inline uint32_t readMemory(M68kState& s, uint32_t address, Spot spot, bool progr
 }
 
 template <int S>
-inline void writeMemory(M68kState& s, uint32_t address, uint32_t v, Spot spot) {
+[[gnu::always_inline]] inline void writeMemory(M68kState& s, uint32_t address, uint32_t v, Spot spot) {
   if constexpr (S == 1) {
     uint32_t a = address & addressMask;
     if (a < s.ramSize) s.ram[a] = uint8_t(v);
@@ -266,7 +269,7 @@ constexpr uint32_t addressStep(unsigned reg) {
 }
 
 // Base + 8-bit displacement + index register from a brief extension word.
-inline uint32_t indexed(const M68kState& s, uint32_t base, uint32_t ext) {
+[[gnu::always_inline]] inline uint32_t indexed(const M68kState& s, uint32_t base, uint32_t ext) {
   uint32_t index = s.reg[(ext >> 12) & 15];
   if (!(ext & 0x800)) index = signExtend<2>(index);
   return base + signExtend<1>(ext) + index;
@@ -275,7 +278,7 @@ inline uint32_t indexed(const M68kState& s, uint32_t base, uint32_t ext) {
 // The address of a memory operand, with its extension words and internal
 // cycles. -(An) decrements the register here; (An)+ is left to the caller.
 template <int M, int S>
-inline uint32_t eaAddress(M68kState& s, unsigned r) {
+[[gnu::always_inline]] inline uint32_t eaAddress(M68kState& s, unsigned r) {
   static_assert(isMemoryMode(M));
   if constexpr (M == eaInd || M == eaPost) {
     return s.reg[8 + r];
@@ -304,7 +307,7 @@ inline uint32_t eaAddress(M68kState& s, unsigned r) {
 // -(An) for ADDX, SUBX, ABCD, SBCD: a long is read low word first, the
 // register stepping down a word at a time.
 template <int S>
-inline uint32_t readPredecrement(M68kState& s, unsigned r) {
+[[gnu::always_inline]] inline uint32_t readPredecrement(M68kState& s, unsigned r) {
   uint32_t& a = s.reg[8 + r];
   if constexpr (S == 4) {
     // A fault on the first word leaves the register as it was.
@@ -320,7 +323,7 @@ inline uint32_t readPredecrement(M68kState& s, unsigned r) {
 // (An)+: a byte or word read steps the register first (a faulting read leaves
 // it stepped); a long read steps it after its first word.
 template <int S>
-inline uint32_t readPostincrement(M68kState& s, unsigned r, Spot spot) {
+[[gnu::always_inline]] inline uint32_t readPostincrement(M68kState& s, unsigned r, Spot spot) {
   const uint32_t a = s.reg[8 + r];
   if constexpr (S == 4) {
     const uint32_t v = readMemory<4>(s, a, spot);
@@ -334,7 +337,7 @@ inline uint32_t readPostincrement(M68kState& s, unsigned r, Spot spot) {
 
 // Read the operand of size S at an effective address (any mode).
 template <int M, int S>
-inline uint32_t readEa(M68kState& s, unsigned r, Spot spot = readSpot<M, S>) {
+[[gnu::always_inline]] inline uint32_t readEa(M68kState& s, unsigned r, Spot spot = readSpot<M, S>) {
   if constexpr (M == eaDn) {
     return s.reg[r] & sizeMask<S>;
   } else if constexpr (M == eaAn) {
@@ -354,7 +357,7 @@ inline uint32_t readEa(M68kState& s, unsigned r, Spot spot = readSpot<M, S>) {
 // memory: read, prefetch, write (the 68000's order). `op` gets the operand
 // and returns the new value.
 template <int M, int S, typename Op>
-inline void modifyEa(M68kState& s, unsigned r, Op op, Spot spot = readSpot<M, S>) {
+[[gnu::always_inline]] inline void modifyEa(M68kState& s, unsigned r, Op op, Spot spot = readSpot<M, S>) {
   if constexpr (M == eaDn) {
     s.reg[r] = merge<S>(s.reg[r], op(s.reg[r] & sizeMask<S>));
     s.cycles += 4;

@@ -1,11 +1,19 @@
 // MULU, MULS, DIVU, DIVS and CHK: the word-sized arithmetic with
 // data-dependent timing.
-#include <bit>
-
 #include "cpu/m68k_exec.h"
 
 namespace sc68::m68k {
 namespace {
+
+// Set bits of a 16-bit value (std::popcount becomes a library call without
+// a POPCNT baseline).
+constexpr int countBits(uint32_t v) {
+  v = v - ((v >> 1) & 0x5555);
+  v = (v & 0x3333) + ((v >> 2) & 0x3333);
+  v = (v + (v >> 4)) & 0x0F0F;
+  return int((v + (v >> 8)) & 0x1F);
+}
+static_assert(countBits(0xFFFF) == 16 && countBits(0x8001) == 2 && countBits(0) == 0);
 
 // 38 + 2n cycles: n counts the 1 bits of the multiplier (MULU), or its 01 and
 // 10 bit pairs with a 0 appended below (MULS).
@@ -17,10 +25,10 @@ void multiply(M68kState& s, uint32_t op) {
   int n;
   if constexpr (Signed) {
     r = uint32_t(int32_t(int16_t(d)) * int32_t(int16_t(src)));
-    n = std::popcount((src ^ (src << 1)) & 0xFFFF);
+    n = countBits((src ^ (src << 1)) & 0xFFFF);
   } else {
     r = (d & 0xFFFF) * src;
-    n = std::popcount(src);
+    n = countBits(src);
   }
   d = r;
   s.flagN = s.flagZ = r;

@@ -189,6 +189,24 @@ TEST_F(M68kTest, CallSubroutineEndsOnTheBudgetOrOnStop) {
   EXPECT_EQ(cpu.callSubroutine(0x3200, 5000).exit, M68kExit::returned);
 }
 
+TEST_F(M68kTest, CallWaitingOnStopContinuesAfterTheInterrupt) {
+  code(0x3000, {op::stop, 0x2000, op::moveq42d0, op::rts});
+  code(handler, {op::rte});
+  vector(24 + 3, handler);
+  cpu.setAcknowledgeHook(
+      [](void* context, int) {
+        static_cast<M68k*>(context)->setInterruptLevel(0);
+        return -1;
+      },
+      &cpu);
+  start();
+  EXPECT_EQ(cpu.callSubroutine(0x3000, 5000).exit, M68kExit::stopped);
+  cpu.setInterruptLevel(3);
+  EXPECT_EQ(cpu.continueSubroutine(5000).exit, M68kExit::returned);
+  EXPECT_EQ(cpu.d(0), 42u);
+  EXPECT_EQ(cpu.a(7), stackTop);
+}
+
 TEST_F(M68kTest, ResetInstructionCallsTheHookAndNotTheProcessor) {
   code(codeAddress, {op::reset, op::moveq42d0});
   int resets = 0;

@@ -9,8 +9,12 @@
 // instructions up to and including its final STOP. Each is loaded at 0x1000
 // and started in supervisor mode with SSP = 0x80000, PC = 0x1000, and run to
 // its STOP. Each run is timed N times (default 3); the best time is reported.
+// Time is the thread's CPU time (what one core spent, unaffected by other
+// processes taking turns on a shared machine); wall time is shown beside it.
 // Exit status 1 when a workload does not end in STOP or the reference count
 // is wrong.
+#include <time.h>
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -44,8 +48,15 @@ struct Result {
   sc68::M68kExit exit;
   uint64_t instructions;
   uint64_t cycles;
-  double seconds;
+  double seconds;      // CPU time of this thread
+  double wallSeconds;
 };
+
+double threadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 Result runOnce(const Workload& w) {
   auto ram = std::make_unique<uint8_t[]>(ramSize);
@@ -57,11 +68,13 @@ Result runOnce(const Workload& w) {
   r.sr = 0x2700;
   r.pc = loadAddress;
   cpu.setRegisters(r);
-  const auto start = std::chrono::steady_clock::now();
+  const auto wallStart = std::chrono::steady_clock::now();
+  const double start = threadSeconds();
   const sc68::M68kRun run = cpu.run(cycleBudget);
-  const auto end = std::chrono::steady_clock::now();
-  return Result{run.exit, run.instructions, run.cycles,
-                std::chrono::duration<double>(end - start).count()};
+  const double end = threadSeconds();
+  const auto wallEnd = std::chrono::steady_clock::now();
+  return Result{run.exit, run.instructions, run.cycles, end - start,
+                std::chrono::duration<double>(wallEnd - wallStart).count()};
 }
 
 }  // namespace
@@ -93,7 +106,8 @@ int main(int argc, char** argv) {
     std::printf("  instructions: %" PRIu64 "\n", best.instructions);
     std::printf("  emulated cycles: %" PRIu64 " (%.3f s of a 7.09 MHz 68000)\n", best.cycles,
                 double(best.cycles) / 7.09379e6);
-    std::printf("  time: %.3f s (best of %d)\n", best.seconds, repeat);
+    std::printf("  time: %.3f s of CPU, %.3f s wall (best of %d)\n", best.seconds,
+                best.wallSeconds, repeat);
     std::printf("  %.1f million instructions per second, %.1f million emulated cycles per second\n",
                 double(best.instructions) / best.seconds / 1e6,
                 double(best.cycles) / best.seconds / 1e6);
