@@ -1,0 +1,216 @@
+// An SNDH file is 68000 code: three 4-byte entries (init at +0 with the
+// sub-tune number in D0, exit at +4, play at +8), the tag "SNDH" (at +12),
+// then a header of tags up to "HDNS" or up to the code that the entries jump
+// to, then the replay code and data. Numbers in the file are big-endian.
+//
+// Tags read (texts end with a zero byte; the order is free; zero bytes pad
+// between tags):
+//   TITL text         title                 -> disk.name
+//   COMM text         composer              -> music.author (and so .composer)
+//   RIPP, CONV, YEAR  ripper, converter, year: read over, no field holds them
+//   ##nn              sub-tune count (default 1, at most 99) -> disk.music_count
+//   #!nn or !#nn      default sub-tune, from 1 -> disk.default_music (from 0)
+//   TAnnn TBnnn TCnnn TDnnn !Vnnn
+//                     replay timer (MFP timer A-D or the vertical blank) and
+//                     its rate in Hz (default 50) -> music.frequency
+//   TIME              one 16-bit word per sub-tune: seconds -> music.length_ms
+//   HDNS              end of the header
+// Other tags (such as the sub-tune names of "#!SN") are passed over.
+//
+// The disk: one music per sub-tune, each with d0 = its sub-tune number (from
+// 1), the whole file as its data, placed at the default load address so that
+// init, exit and play are at +0, +4 and +8 of it, hardware Atari ST, no
+// external replay, a length from "TIME" where given (0 otherwise: the
+// library's default play time). The usual validation completes the rest
+// (names from the title, frames from length and frequency).
+#include "file/sndh_convert.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "core/alloc68.h"
+#include "file/disk_block.h"
+
+namespace sc68 {
+namespace {
+
+constexpr std::size_t sndhSearchSpan = 56;  // "SNDH" is looked for in these bytes
+constexpr std::size_t headerScanLimit = 8192;
+constexpr std::array<std::size_t, 3> entryOffsets{0, 4, 8};
+
+// Where tag values are found in the file: offsets, 0 when absent.
+struct SndhTags {
+    std::size_t title = 0;
+    std::size_t composer = 0;
+    int subTunes = 1;
+    int defaultSubTune = 0;  // from 1; 0 when not given
+    std::uint32_t rate = 0;  // Hz; 0 when not given
+    std::size_t times = 0;   // first "TIME" word
+};
+
+std::uint16_t bigEndian16(const std::uint8_t* p)
+{
+    return std::uint16_t(p[0] << 8 | p[1]);
+}
+
+// Where the code begins: the nearest target of the three entries' branches
+// (bra.s, bra.w or jmp d16(pc)) that lies after the "SNDH" tag, else the
+// scan limit. The tags never reach into the code.
+std::size_t headerEnd(const std::uint8_t* bytes, std::size_t size, std::size_t tagsStart)
+{
+    std::size_t end = size < headerScanLimit ? size : headerScanLimit;
+    for (std::size_t at : entryOffsets) {
+        std::uint16_t op = bigEndian16(bytes + at);
+        long target;
+        if (op == 0x6000 || op == 0x4EFA)
+            target = long(at) + 2 + std::int16_t(bigEndian16(bytes + at + 2));
+        else if ((op & 0xFF00) == 0x6000)
+            target = long(at) + 2 + std::int8_t(op & 0xFF);
+        else
+            continue;
+        if (target >= long(tagsStart) && std::size_t(target) < end)
+            end = std::size_t(target);
+    }
+    return end;
+}
+
+bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Decimal digits from `at`, at most `limit` of them; `at` moves past them.
+// Returns -1 when there is no digit.
+long decimal(const std::uint8_t* bytes, std::size_t end, std::size_t& at, int limit)
+{
+    if (at >= end || !isDigit(bytes[at]))
+        return -1;
+    long value = 0;
+    for (int n = 0; n < limit && at < end && isDigit(bytes[at]); ++n, ++at)
+        value = value * 10 + (bytes[at] - '0');
+    return value;
+}
+
+// Offset of a text that starts at `at`; `at` moves past its zero byte. An
+// empty text counts as absent (0).
+std::size_t text(const std::uint8_t* bytes, std::size_t end, std::size_t& at)
+{
+    std::size_t start = at;
+    while (at < end && bytes[at] != 0)
+        ++at;
+    std::size_t found = at > start ? start : 0;
+    if (at < end)
+        ++at;
+    return found;
+}
+
+bool tagAt(const std::uint8_t* bytes, std::size_t end, std::size_t at, std::string_view tag)
+{
+    return end - at >= tag.size() && std::memcmp(bytes + at, tag.data(), tag.size()) == 0;
+}
+
+constexpr std::array<std::string_view, 5> timerTags{"TA", "TB", "TC", "TD", "!V"};
+constexpr std::array<std::string_view, 3> ignoredTexts{"RIPP", "CONV", "YEAR"};
+
+SndhTags readTags(const std::uint8_t* bytes, std::size_t size, std::size_t tagsStart)
+{
+    SndhTags tags;
+    std::size_t end = headerEnd(bytes, size, tagsStart);
+    std::size_t at = tagsStart;
+    auto isTag = [&](std::string_view tag) { return tagAt(bytes, end, at, tag); };
+    auto followedByDigit = [&](std::size_t length) { return at + length < end && isDigit(bytes[at + length]); };
+
+    while (at < end) {
+        if (isTag("HDNS"))
+            break;
+        if (isTag("TITL")) {
+            at += 4;
+            tags.title = text(bytes, end, at);
+        } else if (isTag("COMM")) {
+            at += 4;
+            tags.composer = text(bytes, end, at);
+        } else if (std::any_of(ignoredTexts.begin(), ignoredTexts.end(), isTag)) {
+            at += 4;
+            text(bytes, end, at);
+        } else if (isTag("TIME")) {
+            at += 4;
+            tags.times = at;
+            at += std::min(end - at, 2 * std::size_t(tags.subTunes));
+        } else if (isTag("##") && followedByDigit(2)) {
+            at += 2;
+            tags.subTunes = int(decimal(bytes, end, at, 2));
+        } else if ((isTag("#!") || isTag("!#")) && followedByDigit(2)) {
+            at += 2;
+            tags.defaultSubTune = int(decimal(bytes, end, at, 2));
+        } else if (std::any_of(timerTags.begin(), timerTags.end(), isTag) && followedByDigit(2)) {
+            at += 2;
+            tags.rate = std::uint32_t(decimal(bytes, end, at, 5));
+        } else {
+            ++at;  // padding, or a tag passed over
+        }
+    }
+    if (tags.subTunes < 1)
+        tags.subTunes = 1;
+    if (tags.subTunes > musicLimit)
+        tags.subTunes = musicLimit;
+    return tags;
+}
+
+// Offset of the "SNDH" tag within the first bytes, or -1.
+long sndhTag(const std::uint8_t* bytes, std::size_t size)
+{
+    std::size_t span = std::min(size, sndhSearchSpan);
+    for (std::size_t at = 0; at + 4 <= span; ++at)
+        if (std::memcmp(bytes + at, "SNDH", 4) == 0)
+            return long(at);
+    return -1;
+}
+
+}  // namespace
+
+bool isSndh(const std::uint8_t* bytes, std::size_t size)
+{
+    return sndhTag(bytes, size) >= 0;
+}
+
+disk* convertSndh(const std::uint8_t* bytes, std::size_t size, LoadReason& reason)
+{
+    long tag = sndhTag(bytes, size);
+    if (tag < 0 || size < entryOffsets.back() + 4 || size > UINT32_MAX) {
+        reason.set("read header");
+        return nullptr;
+    }
+    SndhTags tags = readTags(bytes, size, std::size_t(tag) + 4);
+
+    disk* loaded = allocateDisk(size);
+    if (!loaded) {
+        reason.set("read header");
+        return nullptr;
+    }
+    std::uint8_t* copy = diskBody(loaded);
+    std::memcpy(copy, bytes, size);
+    auto textAt = [&](std::size_t offset) { return offset ? reinterpret_cast<const char*>(copy + offset) : nullptr; };
+
+    loaded->name = textAt(tags.title);
+    loaded->music_count = tags.subTunes;
+    loaded->default_music = tags.defaultSubTune - 1;
+    for (int i = 0; i < tags.subTunes; ++i) {
+        music& track = loaded->musics[i];
+        track.d0 = std::uint32_t(i + 1);
+        track.frequency = tags.rate;
+        track.hardware = hardwareAtariSt;
+        track.author = textAt(tags.composer);
+        track.data = copy;
+        track.data_size = std::uint32_t(size);
+        std::size_t word = tags.times + 2 * std::size_t(i);
+        if (tags.times && word + 2 <= size)
+            track.length_ms = std::uint32_t(bigEndian16(bytes + word)) * 1000u;
+    }
+    if (!validateDisk(*loaded)) {
+        free68(loaded);
+        reason.set("validation test");
+        return nullptr;
+    }
+    return loaded;
+}
+
+}  // namespace sc68
