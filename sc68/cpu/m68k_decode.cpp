@@ -1,0 +1,29 @@
+// The dispatch table: one handler for each of the 65536 opcodes, specialised
+// by the instruction groups for their sizes and addressing modes. Opcodes no
+// group claims are illegal instructions.
+#include "cpu/m68k_exec.h"
+
+namespace sc68::m68k {
+
+static HandlerTable buildTable() {
+  HandlerTable t;
+  t.fill(&illegalInstruction);
+  installSystem(t);
+  installMove(t);
+  installArithmetic(t);
+  installLogic(t);
+  installShifts(t);
+  installBits(t);
+  installBcd(t);
+  installMultiplyDivide(t);
+  installFlow(t);
+  installMultiple(t);
+  return t;
+}
+
+const HandlerTable& handlerTable() {
+  static const HandlerTable table = buildTable();
+  return table;
+}
+
+}  // namespace sc68::m68k
