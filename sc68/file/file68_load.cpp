@@ -46,10 +46,19 @@ disk* loadUnpacked(std::uint8_t* data, std::size_t size, const Stream& outer)
     return loaded;
 }
 
-// The unpackers share their outcome's shape: data and size, or a problem.
-template <typename Unpacked>
-disk* unpackAndLoad(const Stream& in, const char* format, Unpacked unpacked, LoadReason& reason)
+// Unpacks the stream (gzip or ICE!) and loads the result again under the
+// same name. A failed unpacking is this stream's failure, with the reason
+// "read header"; a failure of the unpacked stream is recorded by its own load
+// and leaves `reason` empty.
+template <typename Unpack>
+disk* unpackAndLoad(const Stream& in, const char* format, Unpack unpack, LoadReason& reason)
 {
+    if (in.level >= unpackLevels) {
+        recordError("%s : packed more than %d times over", format, unpackLevels);
+        reason.set("read header");
+        return nullptr;
+    }
+    auto unpacked = unpack(in.bytes, in.size, loaderInputLimit);
     if (!unpacked.data) {
         recordError("%s : %s", format, unpacked.problem);
         reason.set("read header");
@@ -58,40 +67,28 @@ disk* unpackAndLoad(const Stream& in, const char* format, Unpacked unpacked, Loa
     return loadUnpacked(unpacked.data, unpacked.size, in);
 }
 
-bool mayUnpack(const Stream& in, const char* format, LoadReason& reason)
-{
-    if (in.level < unpackLevels)
-        return true;
-    recordError("%s : packed more than %d times over", format, unpackLevels);
-    reason.set("read header");
-    return false;
-}
-
 disk* loadStream(const Stream& in)
 {
     LoadReason reason;
+    disk* loaded = nullptr;
     if (in.size < sc68IdSize) {
         recordError("Not SC68 file : Missing ID");
         reason.set("read header");
     } else if (hasSc68Id(in.bytes, in.size)) {
-        if (disk* loaded = readSc68(in.bytes, in.size, reason))
-            return loaded;
+        loaded = readSc68(in.bytes, in.size, reason);
     } else if (in.namedFile && isGzip(in.bytes, in.size)) {
-        if (mayUnpack(in, "gzip", reason))
-            return unpackAndLoad(in, "gzip", gunzip(in.bytes, in.size, loaderInputLimit), reason);
+        loaded = unpackAndLoad(in, "gzip", gunzip, reason);
     } else if (isIcePacked(in.bytes, in.size)) {
-        if (mayUnpack(in, "ICE!", reason))
-            return unpackAndLoad(in, "ICE!", iceDepack(in.bytes, in.size, loaderInputLimit), reason);
+        loaded = unpackAndLoad(in, "ICE!", iceDepack, reason);
     } else if (isSndh(in.bytes, in.size)) {
-        if (disk* loaded = convertSndh(in.bytes, in.size, reason))
-            return loaded;
+        loaded = convertSndh(in.bytes, in.size, reason);
     } else {
         recordError("Not SC68 file : Missing ID");
         reason.set("read header");
     }
-    if (!reason.empty())
+    if (!loaded && !reason.empty())
         recordFailure(in.name, reason.text);
-    return nullptr;
+    return loaded;
 }
 
 // Reads a whole file, at most loaderInputLimit bytes (an SC68 file's bytes
@@ -125,8 +122,10 @@ FileBytes readFile(std::FILE* file)
         std::size_t got = std::fread(result.data + result.size, 1, capacity - result.size, file);
         result.size += got;
         if (got == 0) {
+            // A stream that gives nothing but an error (a directory, say)
+            // never opened as a file.
             if (std::ferror(file))
-                result.reason = "read header";
+                result.reason = result.size ? "read data" : "open failure";
             break;
         }
     }

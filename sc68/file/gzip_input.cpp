@@ -58,7 +58,7 @@ GzipInflated gunzip(const std::uint8_t* bytes, std::size_t size, std::size_t lim
     stream.zalloc = zlibAlloc;
     stream.zfree = zlibFree;
     if (size > UINT_MAX || inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
-        result.problem = "gzip : cannot start inflating";
+        result.problem = "cannot start inflating";
         return result;
     }
     stream.next_in = const_cast<Bytef*>(bytes);
@@ -69,7 +69,7 @@ GzipInflated gunzip(const std::uint8_t* bytes, std::size_t size, std::size_t lim
     int status = Z_OK;
     while (status == Z_OK) {
         if (used == out.capacity && !out.grow(used, limit)) {
-            result.problem = out.capacity >= limit ? "gzip : inflated data too large" : "gzip : memory allocation";
+            result.problem = out.capacity >= limit ? "inflated data too large" : "memory allocation";
             break;
         }
         stream.next_out = out.data + used;
@@ -85,7 +85,7 @@ GzipInflated gunzip(const std::uint8_t* bytes, std::size_t size, std::size_t lim
     inflateEnd(&stream);
     if (status != Z_STREAM_END || used == 0) {
         if (!result.problem)
-            result.problem = "gzip : corrupt or truncated data";
+            result.problem = "corrupt or truncated data";
         free68(out.data);
         return result;
     }

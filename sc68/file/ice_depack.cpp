@@ -224,12 +224,16 @@ const char* unpack(BackwardStream& in, std::uint8_t* out, std::size_t size)
 
 bool isIcePacked(const std::uint8_t* bytes, std::size_t size)
 {
-    return size >= 4 && std::memcmp(bytes, "ICE!", 4) == 0;
+    return size >= 4 && (std::memcmp(bytes, "ICE!", 4) == 0 || std::memcmp(bytes, "Ice!", 4) == 0);
 }
 
 IceDepacked iceDepack(const std::uint8_t* bytes, std::size_t size, std::size_t limit)
 {
     IceDepacked result;
+    if (size >= 4 && std::memcmp(bytes, "Ice!", 4) == 0) {
+        result.problem = "the older \"Ice!\" packing is not supported";
+        return result;
+    }
     if (!isIcePacked(bytes, size) || size < iceHeaderSize) {
         result.problem = "not an ICE! packed file";
         return result;

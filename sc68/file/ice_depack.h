@@ -7,7 +7,9 @@ namespace sc68 {
 
 constexpr std::size_t iceHeaderSize = 12;
 
-// True when the bytes begin with the "ICE!" tag.
+// True when the bytes begin with the "ICE!" tag, or with the "Ice!" tag of
+// the older packer versions, which iceDepack refuses (so that such a file is
+// never mistaken for what it packs).
 bool isIcePacked(const std::uint8_t* bytes, std::size_t size);
 
 // Outcome of a depack. On success `data` is a block from alloc68 of `size`

@@ -17,6 +17,10 @@
 //   HDNS              end of the header
 // Other tags (such as the sub-tune names of "#!SN") are passed over.
 //
+// Validation: the init entry must be a branch or a jump (bra, bsr or jmp), as
+// in every SNDH file; a file that merely mentions "SNDH" near its start (a
+// text, say) is refused with the reason "validation test".
+//
 // The disk: one music per sub-tune, each with d0 = its sub-tune number (from
 // 1), the whole file as its data, placed at the default load address so that
 // init, exit and play are at +0, +4 and +8 of it, hardware Atari ST, no
@@ -31,6 +35,7 @@
 #include <string_view>
 
 #include "core/alloc68.h"
+#include "core/error68.h"
 #include "file/disk_block.h"
 
 namespace sc68 {
@@ -74,6 +79,14 @@ std::size_t headerEnd(const std::uint8_t* bytes, std::size_t size, std::size_t t
             end = std::size_t(target);
     }
     return end;
+}
+
+bool initIsBranch(const std::uint8_t* bytes)
+{
+    std::uint16_t op = bigEndian16(bytes);
+    bool branch = (op & 0xFE00) == 0x6000;                   // bra, bsr
+    bool jump = op == 0x4EF8 || op == 0x4EF9 || op == 0x4EFA || op == 0x4EFB;  // jmp abs.w, abs.l, d16(pc), d8(pc,xn)
+    return branch || jump;
 }
 
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
@@ -177,6 +190,11 @@ disk* convertSndh(const std::uint8_t* bytes, std::size_t size, LoadReason& reaso
     long tag = sndhTag(bytes, size);
     if (tag < 0 || size < entryOffsets.back() + 4 || size > UINT32_MAX) {
         reason.set("read header");
+        return nullptr;
+    }
+    if (!initIsBranch(bytes)) {
+        recordError("Not SNDH file : no branch at the init entry");
+        reason.set("validation test");
         return nullptr;
     }
     SndhTags tags = readTags(bytes, size, std::size_t(tag) + 4);
