@@ -80,8 +80,11 @@ int applyRequest(api68_t* instance)
 
 }  // namespace
 
-extern "C" int api68_render(api68_t* instance, void* buffer, int frames)
+extern "C" int api68_render_counted(api68_t* instance, void* buffer, int frames, int* written)
 {
+    int count = 0;
+    if (written)
+        *written = 0;
     if (!instance || frames < 0 || !buffer)
         return -1;
     if (!instance->loaded) {
@@ -90,23 +93,25 @@ extern "C" int api68_render(api68_t* instance, void* buffer, int frames)
     }
     auto* out = static_cast<std::int16_t*>(buffer);
     int status = 0;
-    int written = 0;
-    while (written < frames) {
+    while (count < frames) {
         if (instance->request != Request::none) {
             int applied = applyRequest(instance);
-            return applied < 0 ? -1 : status | applied;
+            status = applied < 0 ? -1 : status | applied;
+            break;
         }
         if (!instance->track) {
-            std::memset(out + 2 * written, 0, std::size_t(frames - written) * 2 * sizeof(std::int16_t));
-            return status | API68_IDLE;
+            std::memset(out + 2 * count, 0, std::size_t(frames - count) * 2 * sizeof(std::int16_t));
+            count = frames;
+            status |= API68_IDLE;
+            break;
         }
         if (instance->passHanded == instance->passCount) {
             instance->passCount = std::uint32_t(instance->machine.runPass(instance->passFrames));
             instance->passHanded = 0;
         }
-        std::uint32_t take = std::min<std::uint32_t>(std::uint32_t(frames - written), instance->passCount - instance->passHanded);
-        std::memcpy(out + 2 * written, instance->passFrames + 2 * instance->passHanded, take * 2 * sizeof(std::int16_t));
-        written += int(take);
+        std::uint32_t take = std::min<std::uint32_t>(std::uint32_t(frames - count), instance->passCount - instance->passHanded);
+        std::memcpy(out + 2 * count, instance->passFrames + 2 * instance->passHanded, take * 2 * sizeof(std::int16_t));
+        count += int(take);
         instance->passHanded += take;
         instance->framesPlayed += take;
         if (instance->passHanded == instance->passCount && instance->machine.passesDone() >= instance->trackPasses) {
@@ -117,5 +122,12 @@ extern "C" int api68_render(api68_t* instance, void* buffer, int frames)
             sc68::debugMessage(instance, "api68: track %d ended", instance->track);
         }
     }
+    if (written)
+        *written = count;
     return status;
+}
+
+extern "C" int api68_render(api68_t* instance, void* buffer, int frames)
+{
+    return api68_render_counted(instance, buffer, frames, nullptr);
 }

@@ -125,11 +125,8 @@ void Paula::writeChannel(int n, std::uint32_t reg, std::uint16_t value, std::uin
     case audLch: channel.location = (channel.location & 0xFFFF) | std::uint32_t(value & 0x1F) << 16; break;
     case audLcl: channel.location = (channel.location & 0xFFFF0000) | (value & 0xFFFE); break;
     case audLen: channel.length = value; break;
-    case audPer: channel.period = value; break;
-    case audVol:
-        channel.volume = value & 0x7F;
-        setLevel(n, at);
-        break;
+    case audPer: setPeriod(channel, value); break;
+    case audVol: setVolume(n, value, at); break;
     case audDat:
         channel.data = value;
         if (channel.dma)
@@ -169,11 +166,24 @@ void Paula::setDmacon(std::uint16_t value, std::uint64_t at)
     }
 }
 
+void Paula::setPeriod(Channel& channel, std::uint16_t period)
+{
+    channel.period = period;
+    channel.tickCycles = std::uint32_t(cyclesPerColourClock * effectivePeriod(period));
+}
+
+void Paula::setVolume(int n, std::uint16_t volume, std::uint64_t at)
+{
+    Channel& channel = channels_[n];
+    channel.volume = volume & 0x7F;
+    channel.heardVolume = std::min<int>(channel.volume, loudestVolume);
+    setLevel(n, at);
+}
+
 void Paula::setLevel(int n, std::uint64_t at)
 {
     Channel& channel = channels_[n];
-    int volume = std::min<int>(channel.volume, loudestVolume);
-    int level = modulation(n) ? 0 : channel.sample * volume;  // a modulator is not heard
+    int level = modulation(n) ? 0 : channel.sample * channel.heardVolume;  // a modulator is not heard
     if (level != channel.level) {
         if (output_)
             output_->step(channelSide[n], at, float(level - channel.level));
@@ -220,12 +230,10 @@ void Paula::modulate(int target, std::uint16_t word, int n, std::uint64_t at)
         alternate_[n] = !alternate_[n];
     if (target >= channelCount)
         return;  // channel 3's modulation goes nowhere
-    if (period) {
-        channels_[target].period = word;
-    } else {
-        channels_[target].volume = word & 0x7F;
-        setLevel(target, at);
-    }
+    if (period)
+        setPeriod(channels_[target], word);
+    else
+        setVolume(target, word, at);
 }
 
 void Paula::tick(int n, std::uint64_t at)
@@ -245,7 +253,29 @@ void Paula::tick(int n, std::uint64_t at)
         ++channel.half;
     }
     setLevel(n, at);
-    channel.next = at + std::uint64_t(cyclesPerColourClock) * effectivePeriod(channel.period);
+    channel.next = at + channel.tickCycles;
+}
+
+// The common case, no modulation: the channel's samples up to `cycle`.
+void Paula::playChannel(int n, std::uint64_t cycle)
+{
+    Channel& channel = channels_[n];
+    const int side = channelSide[n];
+    while (channel.next < cycle) {
+        if (channel.half >= 2) {
+            if (!takeWord(n))
+                return;
+            channel.half = 0;
+        }
+        channel.sample = std::int8_t(channel.half == 0 ? channel.word >> 8 : channel.word & 0xFF);
+        ++channel.half;
+        int level = channel.sample * channel.heardVolume;
+        if (level != channel.level) {
+            output_->step(side, channel.next, float(level - channel.level));
+            channel.level = level;
+        }
+        channel.next += channel.tickCycles;
+    }
 }
 
 void Paula::runUntil(std::uint64_t cycle)
@@ -264,12 +294,13 @@ void Paula::runUntil(std::uint64_t cycle)
                 break;
             tick(first, channels_[first].next);
         }
+    } else if (output_) {
+        for (int n = 0; n < channelCount; ++n)
+            playChannel(n, cycle);
     } else {
-        for (int n = 0; n < channelCount; ++n) {
-            Channel& channel = channels_[n];
-            while (channel.next < cycle)
-                tick(n, channel.next);
-        }
+        for (int n = 0; n < channelCount; ++n)
+            while (channels_[n].next < cycle)
+                tick(n, channels_[n].next);
     }
     now_ = cycle;
 }
@@ -289,7 +320,7 @@ std::uint64_t Paula::nextInterruptCycle() const
             ticks = 0;
         if (channel.dma)
             ticks += modulation(n) ? channel.wordsLeft : 2ull * channel.wordsLeft;
-        std::uint64_t at = channel.next + ticks * cyclesPerColourClock * effectivePeriod(channel.period);
+        std::uint64_t at = channel.next + ticks * channel.tickCycles;
         earliest = std::min(earliest, at);
     }
     return earliest;

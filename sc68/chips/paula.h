@@ -93,6 +93,8 @@ class Paula {
         std::uint16_t period = 0;    // AUDxPER, colour clocks per sample
         std::uint16_t volume = 0;    // AUDxVOL (values above 64 play as 64)
         std::uint16_t data = 0;      // AUDxDAT
+        int heardVolume = 0;         // the volume as played: 0-64
+        std::uint32_t tickCycles = 2 * shortestPeriod;  // cycles a sample lasts: the period as played
         // Playing state.
         bool dma = false;            // playing from chip RAM
         bool manual = false;         // playing words written into AUDxDAT
@@ -107,6 +109,9 @@ class Paula {
     };
 
     void tick(int n, std::uint64_t at);
+    void playChannel(int n, std::uint64_t cycle);
+    void setPeriod(Channel& channel, std::uint16_t period);
+    void setVolume(int n, std::uint16_t volume, std::uint64_t at);
     bool takeWord(int n);
     void startBlock(int n);
     void setLevel(int n, std::uint64_t at);

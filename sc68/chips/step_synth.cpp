@@ -15,7 +15,7 @@ namespace {
 // 0.47 of the rate (20.7 kHz at 44.1 kHz) and 80 dB down.
 constexpr double cutoff = 0.45;
 constexpr double kaiserBeta = 8.0;
-constexpr int fixedBits = 32;  // positions are 32.32 fixed-point output samples
+constexpr int fixedBits = 32;
 
 double besselI0(double x)
 {
@@ -67,6 +67,32 @@ const Kernel& kernel()
     return table;
 }
 
+// Frames from the two integrated sides: each side with `other` of the other
+// one, rounded to the nearest integer and clipped to 16 bits.
+void mixFrames(const float* left, const float* right, std::uint32_t count, float own, float other, std::int16_t* frames)
+{
+    std::uint32_t j = 0;
+#if defined(__SSE2__)
+    const __m128 ownShare = _mm_set1_ps(own), otherShare = _mm_set1_ps(other);
+    const __m128 highest = _mm_set1_ps(32767.0f), lowest = _mm_set1_ps(-32768.0f);
+    for (; j + 4 <= count; j += 4) {
+        __m128 l = _mm_loadu_ps(left + j), r = _mm_loadu_ps(right + j);
+        __m128 outLeft = _mm_add_ps(_mm_mul_ps(l, ownShare), _mm_mul_ps(r, otherShare));
+        __m128 outRight = _mm_add_ps(_mm_mul_ps(r, ownShare), _mm_mul_ps(l, otherShare));
+        __m128i wholeLeft = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(outLeft, highest), lowest));
+        __m128i wholeRight = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(outRight, highest), lowest));
+        __m128i pairs = _mm_packs_epi32(_mm_unpacklo_epi32(wholeLeft, wholeRight), _mm_unpackhi_epi32(wholeLeft, wholeRight));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(frames + 2 * j), pairs);
+    }
+#endif
+    for (; j < count; ++j) {
+        float outLeft = std::clamp(left[j] * own + right[j] * other, -32768.0f, 32767.0f);
+        float outRight = std::clamp(right[j] * own + left[j] * other, -32768.0f, 32767.0f);
+        frames[2 * j] = std::int16_t(std::nearbyint(outLeft));
+        frames[2 * j + 1] = std::int16_t(std::nearbyint(outRight));
+    }
+}
+
 }  // namespace
 
 StepSynth::~StepSynth()
@@ -76,7 +102,7 @@ StepSynth::~StepSynth()
 
 bool StepSynth::configure(std::uint32_t rate, std::uint32_t clock, std::uint32_t passSamples)
 {
-    kernel();  // build the table now rather than in the middle of a pass
+    rows_ = kernel().rows;
     std::uint32_t length = passSamples + spare + taps + 2;
     if (length != length_) {
         free68(differences_[0]);
@@ -121,20 +147,6 @@ void StepSynth::beginPass(std::uint64_t cycle)
                     std::int64_t((static_cast<unsigned __int128>(rest) << fixedBits) / clock_);
 }
 
-void StepSynth::addStep(int side, std::int64_t position, float delta)
-{
-    // A step reaches the samples after its own one: from a position in
-    // [-1, 0) (a pass may start between two samples) the first is sample 0.
-    position = std::clamp<std::int64_t>(position, -(std::int64_t(1) << fixedBits), lastPosition_);
-    position += std::int64_t(1) << (fixedBits - phaseBits - 1);  // to the nearest phase
-    std::int64_t index = position >> fixedBits;
-    int phase = int(position >> (fixedBits - phaseBits)) & (phases - 1);
-    const float* row = kernel().rows[phase];
-    float* out = differences_[side & 1] + (index + 1);
-    for (int m = 0; m < taps; ++m)
-        out[m] += delta * row[m];
-}
-
 std::uint64_t StepSynth::samplesBefore(std::uint64_t cycle) const
 {
     std::uint64_t elapsed = cycle > origin_ ? cycle - origin_ : 0;
@@ -147,22 +159,19 @@ int StepSynth::endPass(std::uint64_t end, std::int16_t* frames, float blend, flo
     std::uint64_t due = samplesBefore(end);
     std::uint32_t count = due > samplesDone_ ? std::uint32_t(std::min<std::uint64_t>(due - samplesDone_, passSamples_)) : 0;
 
-    const float own = (1.0f - blend) * gain;
-    const float other = blend * gain;
-    float left = level_[0], right = level_[1];
-    const float* inLeft = differences_[0];
-    const float* inRight = differences_[1];
+    // Integrate in place (the leak makes it a high-pass), then mix the sides.
+    float* left = differences_[0];
+    float* right = differences_[1];
+    float levelLeft = level_[0], levelRight = level_[1];
     for (std::uint32_t j = 0; j < count; ++j) {
-        left = left * leak_ + inLeft[j];
-        right = right * leak_ + inRight[j];
-        float outLeft = std::clamp(left * own + right * other, -32768.0f, 32767.0f);
-        float outRight = std::clamp(right * own + left * other, -32768.0f, 32767.0f);
-        frames[2 * j] = std::int16_t(std::lrint(outLeft));
-        frames[2 * j + 1] = std::int16_t(std::lrint(outRight));
+        levelLeft = levelLeft * leak_ + left[j];
+        levelRight = levelRight * leak_ + right[j];
+        left[j] = levelLeft;
+        right[j] = levelRight;
     }
-    level_[0] = left;
-    level_[1] = right;
-
+    level_[0] = levelLeft;
+    level_[1] = levelRight;
+    mixFrames(left, right, count, (1.0f - blend) * gain, blend * gain, frames);
     // What lies past the completed samples belongs to the next pass.
     for (float* buffer : differences_) {
         std::memmove(buffer, buffer + count, (length_ - count) * sizeof(float));

@@ -17,6 +17,9 @@
 // lags the timeline by taps / 2 - 1/2 samples.
 #pragma once
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sc68 {
 
@@ -50,7 +53,15 @@ class StepSynth {
     void step(int side, std::uint64_t cycle, float delta)
     {
         std::int64_t position = passPosition_ + std::int64_t(cycle - passCycle_) * positionPerCycle_;
-        addStep(side, position, delta);
+        // A step reaches the samples after its own one: from a position in
+        // [-1, 0) (a pass may start between two samples) the first is sample 0.
+        if (position < -oneSample)
+            position = -oneSample;
+        else if (position > lastPosition_)
+            position = lastPosition_;
+        position += halfPhase;  // to the nearest phase
+        int phase = int(position >> (fixedBits - phaseBits)) & (phases - 1);
+        addImpulse(differences_[side & 1] + ((position >> fixedBits) + 1), rows_[phase], delta);
     }
 
     // Completes the samples before cycle `end` (the pass's end), writes them
@@ -64,7 +75,23 @@ class StepSynth {
     std::uint32_t rate() const { return rate_; }
 
   private:
-    void addStep(int side, std::int64_t position, float delta);
+    static constexpr int fixedBits = 32;  // positions are 32.32 fixed-point output samples
+    static constexpr std::int64_t oneSample = std::int64_t(1) << fixedBits;
+    static constexpr std::int64_t halfPhase = std::int64_t(1) << (fixedBits - phaseBits - 1);
+
+    static void addImpulse(float* out, const float* row, float delta)
+    {
+#if defined(__SSE2__)
+        const __m128 height = _mm_set1_ps(delta);
+        for (int m = 0; m < taps; m += 4)
+            _mm_storeu_ps(out + m, _mm_add_ps(_mm_loadu_ps(out + m), _mm_mul_ps(height, _mm_load_ps(row + m))));
+#else
+        for (int m = 0; m < taps; ++m)
+            out[m] += delta * row[m];
+#endif
+    }
+
+    const float (*rows_)[taps] = nullptr;  // the band-limited impulse at each phase
     std::uint64_t samplesBefore(std::uint64_t cycle) const;  // output samples whose time is before `cycle`
 
     std::uint32_t rate_ = 0;

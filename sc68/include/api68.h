@@ -68,6 +68,10 @@ int api68_play(api68_t* instance, int track);
  * with API68_CHANGE (or API68_CHANGE | API68_STOPPED), writing nothing more. */
 int api68_render(api68_t* instance, void* buffer, int frames);
 
+/* The same, telling how many frames were written into `*written` (may be
+ * none), so that a caller rendering blocks knows where a track ended. */
+int api68_render_counted(api68_t* instance, void* buffer, int frames, int* written);
+
 /* Request track 1 from its start. 0, or -1 when no disk is loaded. */
 int api68_rewind(api68_t* instance);
 
