@@ -15,7 +15,6 @@ namespace {
 // 0.47 of the rate (20.7 kHz at 44.1 kHz) and 80 dB down.
 constexpr double cutoff = 0.45;
 constexpr double kaiserBeta = 8.0;
-constexpr int fixedBits = 32;
 
 double besselI0(double x)
 {
