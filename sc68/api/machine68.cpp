@@ -47,8 +47,13 @@ Board68* Machine68::boardFor(std::uint32_t hardware)
 {
     if (hardware == hardwareAmiga)
         return &amiga_;
-    const char* missing = (hardware & hardwareAtariSt) ? "Atari ST (YM-2149, MFP)" : "Atari STE (DMA sound)";
-    recordError("hardware not emulated: %s", missing);
+    // Name what is missing: the Atari chips come later.
+    if (hardware & hardwareAtariSt)
+        recordError("hardware not emulated: Atari ST (YM-2149, MFP)");
+    else if (hardware & hardwareSteDma)
+        recordError("hardware not emulated: Atari STE (DMA sound)");
+    else
+        recordError("hardware not emulated: flags [0x%X]", hardware);
     return nullptr;
 }
 

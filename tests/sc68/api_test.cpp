@@ -210,7 +210,8 @@ TEST(Api, MusicsThatCannotPlayFailCleanly)
     const Case cases[] = {
         {"Atari ST", 1, 0x10000, "", 0, "hardware not emulated"},
         {"Atari STE", 3, 0x10000, "", 0, "hardware not emulated"},
-        {"Amiga and ST", 5, 0x10000, "", 0, "hardware not emulated"},
+        {"Amiga and ST", 5, 0x10000, "", 0, "hardware not emulated: Atari ST"},
+        {"unknown hardware", 12, 0x10000, "", 0, "hardware not emulated: flags [0xC]"},
         {"external replay", 4, 0x10000, "rob_hubbard", 0, "replay [rob_hubbard] not available"},
         {"beyond chip RAM", 4, 0x300000, "", 0, "does not fit in memory"},
         {"odd address", 4, 0x10001, "", 0, "is odd"},
