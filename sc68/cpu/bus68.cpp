@@ -2,96 +2,112 @@
 
 namespace sc68 {
 
-void Bus68::attachRam(uint8_t* memory, uint32_t size) {
-  if (memory == nullptr || size == 0) {
-    ram_ = nullptr;
-    ramSize_ = 0;
-    return;
-  }
-  if (size > maxRamSize) size = maxRamSize;
-  ram_ = memory;
-  ramSize_ = size & ~1u;
+void Bus68::attachRam(uint8_t* memory, uint32_t size)
+{
+    if (memory == nullptr || size == 0) {
+        ram_ = nullptr;
+        ramSize_ = 0;
+        return;
+    }
+    if (size > maxRamSize)
+        size = maxRamSize;
+    ram_ = memory;
+    ramSize_ = size & ~1u;
 }
 
-bool Bus68::mapDevice(uint32_t first, uint32_t last, const BusDevice68& device) {
-  if (first > last || last > addressMask || first < ramSize_ || deviceCount_ == maxDevices)
-    return false;
-  for (int i = 0; i < deviceCount_; ++i)
-    if (first <= devices_[i].last && devices_[i].first <= last) return false;
-  devices_[deviceCount_++] = Mapping{first, last, device};
-  return true;
+bool Bus68::mapDevice(uint32_t first, uint32_t last, const BusDevice68& device)
+{
+    if (first > last || last > addressMask || first < ramSize_ || deviceCount_ == maxDevices)
+        return false;
+    for (int i = 0; i < deviceCount_; ++i)
+        if (first <= devices_[i].last && devices_[i].first <= last)
+            return false;
+    devices_[deviceCount_++] = Mapping{first, last, device};
+    return true;
 }
 
 void Bus68::unmapDevices() { deviceCount_ = 0; }
 
-const Bus68::Mapping* Bus68::find(uint32_t address) const {
-  for (int i = 0; i < deviceCount_; ++i)
-    if (address >= devices_[i].first && address <= devices_[i].last) return &devices_[i];
-  return nullptr;
+const Bus68::Mapping* Bus68::find(uint32_t address) const
+{
+    for (int i = 0; i < deviceCount_; ++i)
+        if (address >= devices_[i].first && address <= devices_[i].last)
+            return &devices_[i];
+    return nullptr;
 }
 
-uint8_t Bus68::readByte(uint32_t address, uint64_t cycle) {
-  address &= addressMask;
-  if (address < ramSize_) return ram_[address];
-  const Mapping* m = find(address);
-  if (m != nullptr) {
-    const BusDevice68& d = m->device;
-    if (d.readByte) return d.readByte(d.context, address, cycle);
-    if (d.readWord) {
-      uint16_t word = d.readWord(d.context, address & ~1u, cycle);
-      return (address & 1) ? uint8_t(word) : uint8_t(word >> 8);
+uint8_t Bus68::readByte(uint32_t address, uint64_t cycle)
+{
+    address &= addressMask;
+    if (address < ramSize_)
+        return ram_[address];
+    const Mapping* m = find(address);
+    if (m != nullptr) {
+        const BusDevice68& d = m->device;
+        if (d.readByte)
+            return d.readByte(d.context, address, cycle);
+        if (d.readWord) {
+            uint16_t word = d.readWord(d.context, address & ~1u, cycle);
+            return (address & 1) ? uint8_t(word) : uint8_t(word >> 8);
+        }
     }
-  }
-  return (address & 1) ? uint8_t(unmappedValue_) : uint8_t(unmappedValue_ >> 8);
+    return (address & 1) ? uint8_t(unmappedValue_) : uint8_t(unmappedValue_ >> 8);
 }
 
-uint16_t Bus68::readWord(uint32_t address, uint64_t cycle) {
-  address &= addressMask & ~1u;
-  if (address < ramSize_) return uint16_t(ram_[address] << 8 | ram_[address + 1]);
-  const Mapping* m = find(address);
-  if (m != nullptr) {
-    const BusDevice68& d = m->device;
-    if (d.readWord) return d.readWord(d.context, address, cycle);
-    if (d.readByte) {
-      uint8_t high = d.readByte(d.context, address, cycle);
-      uint8_t low = d.readByte(d.context, address + 1, cycle);
-      return uint16_t(high << 8 | low);
+uint16_t Bus68::readWord(uint32_t address, uint64_t cycle)
+{
+    address &= addressMask & ~1u;
+    if (address < ramSize_)
+        return uint16_t(ram_[address] << 8 | ram_[address + 1]);
+    const Mapping* m = find(address);
+    if (m != nullptr) {
+        const BusDevice68& d = m->device;
+        if (d.readWord)
+            return d.readWord(d.context, address, cycle);
+        if (d.readByte) {
+            uint8_t high = d.readByte(d.context, address, cycle);
+            uint8_t low = d.readByte(d.context, address + 1, cycle);
+            return uint16_t(high << 8 | low);
+        }
     }
-  }
-  return unmappedValue_;
+    return unmappedValue_;
 }
 
-void Bus68::writeByte(uint32_t address, uint8_t value, uint64_t cycle) {
-  address &= addressMask;
-  if (address < ramSize_) {
-    ram_[address] = value;
-    return;
-  }
-  const Mapping* m = find(address);
-  if (m == nullptr) return;
-  const BusDevice68& d = m->device;
-  if (d.writeByte)
-    d.writeByte(d.context, address, value, cycle);
-  else if (d.writeWord)
-    d.writeWord(d.context, address & ~1u, uint16_t(value << 8 | value), cycle);
+void Bus68::writeByte(uint32_t address, uint8_t value, uint64_t cycle)
+{
+    address &= addressMask;
+    if (address < ramSize_) {
+        ram_[address] = value;
+        return;
+    }
+    const Mapping* m = find(address);
+    if (m == nullptr)
+        return;
+    const BusDevice68& d = m->device;
+    if (d.writeByte)
+        d.writeByte(d.context, address, value, cycle);
+    else if (d.writeWord)
+        d.writeWord(d.context, address & ~1u, uint16_t(value << 8 | value), cycle);
 }
 
-void Bus68::writeWord(uint32_t address, uint16_t value, uint64_t cycle) {
-  address &= addressMask & ~1u;
-  if (address < ramSize_) {
-    ram_[address] = uint8_t(value >> 8);
-    ram_[address + 1] = uint8_t(value);
-    return;
-  }
-  const Mapping* m = find(address);
-  if (m == nullptr) return;
-  const BusDevice68& d = m->device;
-  if (d.writeWord) {
-    d.writeWord(d.context, address, value, cycle);
-  } else if (d.writeByte) {
-    d.writeByte(d.context, address, uint8_t(value >> 8), cycle);
-    d.writeByte(d.context, address + 1, uint8_t(value), cycle);
-  }
+void Bus68::writeWord(uint32_t address, uint16_t value, uint64_t cycle)
+{
+    address &= addressMask & ~1u;
+    if (address < ramSize_) {
+        ram_[address] = uint8_t(value >> 8);
+        ram_[address + 1] = uint8_t(value);
+        return;
+    }
+    const Mapping* m = find(address);
+    if (m == nullptr)
+        return;
+    const BusDevice68& d = m->device;
+    if (d.writeWord) {
+        d.writeWord(d.context, address, value, cycle);
+    } else if (d.writeByte) {
+        d.writeByte(d.context, address, uint8_t(value >> 8), cycle);
+        d.writeByte(d.context, address + 1, uint8_t(value), cycle);
+    }
 }
 
 }  // namespace sc68

@@ -7,159 +7,180 @@ namespace sc68 {
 
 using namespace m68k;
 
-M68k::M68k() {
-  s_.bus = &bus_;
-  handlerTable();  // build the dispatch table now rather than in the first run
+M68k::M68k()
+{
+    s_.bus = &bus_;
+    handlerTable();  // build the dispatch table now rather than in the first run
 }
 
 uint16_t M68k::sr() const { return readSr(s_); }
 
 void M68k::setSr(uint16_t value) { writeSr(s_, value & srImplemented); }
 
-M68kRegisters M68k::registers() const {
-  M68kRegisters r;
-  for (int i = 0; i < 8; ++i) r.d[i] = s_.reg[i];
-  for (int i = 0; i < 7; ++i) r.a[i] = s_.reg[8 + i];
-  r.usp = usp();
-  r.ssp = ssp();
-  r.sr = sr();
-  r.pc = s_.pc;
-  return r;
+M68kRegisters M68k::registers() const
+{
+    M68kRegisters r;
+    for (int i = 0; i < 8; ++i)
+        r.d[i] = s_.reg[i];
+    for (int i = 0; i < 7; ++i)
+        r.a[i] = s_.reg[8 + i];
+    r.usp = usp();
+    r.ssp = ssp();
+    r.sr = sr();
+    r.pc = s_.pc;
+    return r;
 }
 
-void M68k::setRegisters(const M68kRegisters& r) {
-  for (int i = 0; i < 8; ++i) s_.reg[i] = r.d[i];
-  for (int i = 0; i < 7; ++i) s_.reg[8 + i] = r.a[i];
-  s_.supervisor = (r.sr & 0x2000) != 0;
-  s_.reg[15] = s_.supervisor ? r.ssp : r.usp;
-  s_.otherSp = s_.supervisor ? r.usp : r.ssp;
-  writeSr(s_, r.sr & srImplemented);
-  s_.pc = r.pc;
-  s_.stopped = s_.halted = s_.tracePending = false;
+void M68k::setRegisters(const M68kRegisters& r)
+{
+    for (int i = 0; i < 8; ++i)
+        s_.reg[i] = r.d[i];
+    for (int i = 0; i < 7; ++i)
+        s_.reg[8 + i] = r.a[i];
+    s_.supervisor = (r.sr & 0x2000) != 0;
+    s_.reg[15] = s_.supervisor ? r.ssp : r.usp;
+    s_.otherSp = s_.supervisor ? r.usp : r.ssp;
+    writeSr(s_, r.sr & srImplemented);
+    s_.pc = r.pc;
+    s_.stopped = s_.halted = s_.tracePending = false;
 }
 
-void M68k::reset() {
-  s_.stopped = s_.halted = s_.tracePending = false;
-  writeSr(s_, uint16_t(0x2700 | (readSr(s_) & 0x1F)));
-  s_.ram = bus_.ram();
-  s_.ramSize = bus_.ramSize();
-  uint64_t c = s_.cycles;
-  s_.reg[15] = uint32_t(busWord(s_, 0, c)) << 16 | busWord(s_, 2, c);
-  s_.pc = uint32_t(busWord(s_, 4, c)) << 16 | busWord(s_, 6, c);
-  s_.cycles += 40;
+void M68k::reset()
+{
+    s_.stopped = s_.halted = s_.tracePending = false;
+    writeSr(s_, uint16_t(0x2700 | (readSr(s_) & 0x1F)));
+    s_.ram = bus_.ram();
+    s_.ramSize = bus_.ramSize();
+    uint64_t c = s_.cycles;
+    s_.reg[15] = uint32_t(busWord(s_, 0, c)) << 16 | busWord(s_, 2, c);
+    s_.pc = uint32_t(busWord(s_, 4, c)) << 16 | busWord(s_, 6, c);
+    s_.cycles += 40;
 }
 
-void M68k::setInterruptLevel(int level) {
-  level = level < 0 ? 0 : level > 7 ? 7 : level;
-  if (level == 7 && s_.ipl != 7) s_.nmiPending = true;
-  s_.ipl = uint8_t(level);
-  requestAttention(s_);
+void M68k::setInterruptLevel(int level)
+{
+    level = level < 0 ? 0 : level > 7 ? 7 : level;
+    if (level == 7 && s_.ipl != 7)
+        s_.nmiPending = true;
+    s_.ipl = uint8_t(level);
+    requestAttention(s_);
 }
 
-void M68k::setAcknowledgeHook(AcknowledgeHook hook, void* context) {
-  s_.acknowledgeHook = hook;
-  s_.acknowledgeContext = context;
+void M68k::setAcknowledgeHook(AcknowledgeHook hook, void* context)
+{
+    s_.acknowledgeHook = hook;
+    s_.acknowledgeContext = context;
 }
 
-void M68k::setResetHook(ResetHook hook, void* context) {
-  s_.resetHook = hook;
-  s_.resetContext = context;
+void M68k::setResetHook(ResetHook hook, void* context)
+{
+    s_.resetHook = hook;
+    s_.resetContext = context;
 }
 
 // The inner loop: fetch, dispatch, repeat while the budget lasts and nothing
 // needs the run loop's attention.
 template <bool WatchReturn>
-static uint64_t executeInstructions(M68kState& s, uint64_t executed, uint64_t limit) {
-  const HandlerTable& table = handlerTable();
-  while (s.cycles < s.cycleLimit && executed < limit) {
-    if (WatchReturn && s.pc == M68k::returnAddress) break;
-    const uint32_t a = s.pc & addressMask;
-    const uint16_t opcode = a < s.ramSize ? load16(s.ram + a) : s.bus->readWord(a, s.cycles);
-    s.instructionPc = s.pc;
-    s.ir = opcode;
-    s.pc += 2;
-    ++executed;
-    try {
-      table[opcode](s, opcode);
-    } catch (const AddressFault& fault) {
-      takeAddressError(s, fault);
+static uint64_t executeInstructions(M68kState& s, uint64_t executed, uint64_t limit)
+{
+    const HandlerTable& table = handlerTable();
+    while (s.cycles < s.cycleLimit && executed < limit) {
+        if (WatchReturn && s.pc == M68k::returnAddress)
+            break;
+        const uint32_t a = s.pc & addressMask;
+        const uint16_t opcode = a < s.ramSize ? load16(s.ram + a) : s.bus->readWord(a, s.cycles);
+        s.instructionPc = s.pc;
+        s.ir = opcode;
+        s.pc += 2;
+        ++executed;
+        try {
+            table[opcode](s, opcode);
+        } catch (const AddressFault& fault) {
+            takeAddressError(s, fault);
+        }
     }
-  }
-  return executed;
+    return executed;
 }
 
-M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool watchReturn) {
-  s_.ram = bus_.ram();
-  s_.ramSize = bus_.ramSize();
-  const uint64_t start = s_.cycles;
-  const uint64_t end = cycleBudget >= noLimit - start ? noLimit : start + cycleBudget;
-  uint64_t executed = 0;
-  M68kExit exit;
-  for (;;) {
-    if (watchReturn && s_.pc == returnAddress && !s_.halted) {
-      exit = M68kExit::returned;
-      break;
+M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool watchReturn)
+{
+    s_.ram = bus_.ram();
+    s_.ramSize = bus_.ramSize();
+    const uint64_t start = s_.cycles;
+    const uint64_t end = cycleBudget >= noLimit - start ? noLimit : start + cycleBudget;
+    uint64_t executed = 0;
+    M68kExit exit;
+    for (;;) {
+        if (watchReturn && s_.pc == returnAddress && !s_.halted) {
+            exit = M68kExit::returned;
+            break;
+        }
+        if (s_.cycles >= end || executed >= instructionBudget) {
+            exit = M68kExit::budget;
+            break;
+        }
+        if (s_.halted || s_.stopped) {
+            // Exceptions that end the wait come first.
+            bool wakes = !s_.halted && (s_.tracePending || s_.nmiPending || s_.ipl > s_.mask);
+            if (!wakes) {
+                exit = s_.halted ? M68kExit::halted : M68kExit::stopped;
+                // A processor that was already waiting when the call began lets the
+                // budget's time pass; one that stops during the call returns at once.
+                if (s_.cycles == start && executed == 0 && end != noLimit)
+                    s_.cycles = end;
+                break;
+            }
+        }
+        try {
+            if (s_.tracePending) {
+                takeTrace(s_);
+                continue;
+            }
+            if (s_.nmiPending || s_.ipl > s_.mask) {
+                takeInterrupt(s_);
+                continue;
+            }
+            if (s_.pc & 1) {  // only the host can leave an odd PC: the fetch faults
+                s_.instructionPc = s_.pc;
+                raiseAddressError(s_, s_.pc, false, true, s_.pc);
+            }
+        } catch (const AddressFault& fault) {
+            takeAddressError(s_, fault);
+            continue;
+        }
+        s_.cycleLimit = end;
+        uint64_t limit = instructionBudget;
+        if (s_.trace) {  // one instruction at a time, each followed by its trace exception
+            s_.tracePending = true;
+            limit = executed + 1;
+        }
+        executed = watchReturn ? executeInstructions<true>(s_, executed, limit)
+                               : executeInstructions<false>(s_, executed, limit);
+        if (s_.trace && executed < limit)
+            s_.tracePending = false;  // nothing was executed
     }
-    if (s_.cycles >= end || executed >= instructionBudget) {
-      exit = M68kExit::budget;
-      break;
-    }
-    if (s_.halted || s_.stopped) {
-      // Exceptions that end the wait come first.
-      bool wakes = !s_.halted && (s_.tracePending || s_.nmiPending || s_.ipl > s_.mask);
-      if (!wakes) {
-        exit = s_.halted ? M68kExit::halted : M68kExit::stopped;
-        // A processor that was already waiting when the call began lets the
-        // budget's time pass; one that stops during the call returns at once.
-        if (s_.cycles == start && executed == 0 && end != noLimit) s_.cycles = end;
-        break;
-      }
-    }
-    try {
-      if (s_.tracePending) {
-        takeTrace(s_);
-        continue;
-      }
-      if (s_.nmiPending || s_.ipl > s_.mask) {
-        takeInterrupt(s_);
-        continue;
-      }
-      if (s_.pc & 1) {  // only the host can leave an odd PC: the fetch faults
-        s_.instructionPc = s_.pc;
-        raiseAddressError(s_, s_.pc, false, true, s_.pc);
-      }
-    } catch (const AddressFault& fault) {
-      takeAddressError(s_, fault);
-      continue;
-    }
-    s_.cycleLimit = end;
-    uint64_t limit = instructionBudget;
-    if (s_.trace) {  // one instruction at a time, each followed by its trace exception
-      s_.tracePending = true;
-      limit = executed + 1;
-    }
-    executed = watchReturn ? executeInstructions<true>(s_, executed, limit)
-                           : executeInstructions<false>(s_, executed, limit);
-    if (s_.trace && executed < limit) s_.tracePending = false;  // nothing was executed
-  }
-  s_.cycleLimit = 0;
-  return M68kRun{exit, s_.cycles - start, executed};
+    s_.cycleLimit = 0;
+    return M68kRun{exit, s_.cycles - start, executed};
 }
 
-M68kRun M68k::run(uint64_t cycleBudget, uint64_t instructionBudget) {
-  return execute(cycleBudget, instructionBudget, false);
+M68kRun M68k::run(uint64_t cycleBudget, uint64_t instructionBudget)
+{
+    return execute(cycleBudget, instructionBudget, false);
 }
 
-M68kRun M68k::callSubroutine(uint32_t address, uint64_t cycleBudget) {
-  s_.stopped = false;
-  s_.ram = bus_.ram();
-  s_.ramSize = bus_.ramSize();
-  uint32_t sp = s_.reg[15] - 4;
-  busWriteWord(s_, sp & addressMask & ~1u, uint16_t(returnAddress >> 16), s_.cycles);
-  busWriteWord(s_, (sp + 2) & addressMask & ~1u, uint16_t(returnAddress), s_.cycles);
-  s_.reg[15] = sp;
-  s_.pc = address;
-  return execute(cycleBudget, noLimit, true);
+M68kRun M68k::callSubroutine(uint32_t address, uint64_t cycleBudget)
+{
+    if (s_.halted)
+        return execute(cycleBudget, noLimit, true);
+    s_.stopped = false;
+    s_.ram = bus_.ram();
+    s_.ramSize = bus_.ramSize();
+    uint32_t sp = s_.reg[15] - 4;
+    busWriteWord(s_, sp & addressMask & ~1u, uint16_t(returnAddress >> 16), s_.cycles);
+    busWriteWord(s_, (sp + 2) & addressMask & ~1u, uint16_t(returnAddress), s_.cycles);
+    s_.reg[15] = sp;
+    s_.pc = address;
+    return execute(cycleBudget, noLimit, true);
 }
 
 }  // namespace sc68

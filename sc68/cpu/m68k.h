@@ -37,111 +37,116 @@ namespace sc68 {
 
 // Why a run call came back.
 enum class M68kExit : uint8_t {
-  budget,    // the cycle or instruction budget was used up
-  returned,  // callSubroutine: the routine returned to its caller
-  stopped,   // the processor executed STOP and waits for an interrupt
-  halted,    // a fault while taking an address error: only reset() restarts
+    budget,    // the cycle or instruction budget was used up
+    returned,  // callSubroutine: the routine returned to its caller
+    stopped,   // the processor executed STOP and waits for an interrupt
+    halted,    // a fault while taking an address error: reset() or setRegisters() restarts
 };
 
 struct M68kRun {
-  M68kExit exit;
-  uint64_t cycles;        // processor cycles that passed during the call
-  uint64_t instructions;  // instructions executed during the call
+    M68kExit exit;
+    uint64_t cycles;        // processor cycles that passed during the call
+    uint64_t instructions;  // instructions executed during the call
 };
 
 // The programmer's model. The active stack pointer (A7) is usp or ssp,
 // whichever the S bit of sr selects.
 struct M68kRegisters {
-  uint32_t d[8];
-  uint32_t a[7];  // A0-A6
-  uint32_t usp;
-  uint32_t ssp;
-  uint16_t sr;
-  uint32_t pc;
+    uint32_t d[8];
+    uint32_t a[7];  // A0-A6
+    uint32_t usp;
+    uint32_t ssp;
+    uint16_t sr;
+    uint32_t pc;
 };
 
 class M68k {
- public:
-  static constexpr uint64_t noLimit = ~uint64_t{0};
-  // Where callSubroutine returns to. Execution never reaches it: the run ends
-  // when the program counter gets there.
-  static constexpr uint32_t returnAddress = 0xFFFFFFFE;
+public:
+    static constexpr uint64_t noLimit = ~uint64_t{0};
+    // Where callSubroutine returns to. Execution never reaches it: the run ends
+    // when the program counter gets there.
+    static constexpr uint32_t returnAddress = 0xFFFFFFFE;
 
-  M68k();
-  M68k(const M68k&) = delete;
-  M68k& operator=(const M68k&) = delete;
+    M68k();
+    M68k(const M68k&) = delete;
+    M68k& operator=(const M68k&) = delete;
 
-  Bus68& bus() { return bus_; }
+    Bus68& bus() { return bus_; }
 
-  // The 68000's reset sequence: supervisor mode, interrupts masked (level 7),
-  // trace off, SSP from address 0 and PC from address 4; clears STOP and halt.
-  // Takes 40 cycles. The cycle counter keeps counting.
-  void reset();
+    // The 68000's reset sequence: supervisor mode, interrupts masked (level 7),
+    // trace off, SSP from address 0 and PC from address 4; clears STOP and halt.
+    // Takes 40 cycles. The cycle counter keeps counting.
+    void reset();
 
-  // All registers at once. Setting them clears STOP, halt and a pending trace.
-  M68kRegisters registers() const;
-  void setRegisters(const M68kRegisters& registers);
-  uint32_t d(int n) const { return s_.reg[n & 7]; }
-  uint32_t a(int n) const { return s_.reg[8 + (n & 7)]; }  // a(7): the active stack pointer
-  void setD(int n, uint32_t value) { s_.reg[n & 7] = value; }
-  void setA(int n, uint32_t value) { s_.reg[8 + (n & 7)] = value; }
-  uint32_t usp() const { return s_.supervisor ? s_.otherSp : s_.reg[15]; }
-  uint32_t ssp() const { return s_.supervisor ? s_.reg[15] : s_.otherSp; }
-  void setUsp(uint32_t value) { (s_.supervisor ? s_.otherSp : s_.reg[15]) = value; }
-  void setSsp(uint32_t value) { (s_.supervisor ? s_.reg[15] : s_.otherSp) = value; }
-  uint16_t sr() const;
-  void setSr(uint16_t value);  // switches stack pointers when S changes
-  uint32_t pc() const { return s_.pc; }
-  // An odd PC takes an address error when execution starts.
-  void setPc(uint32_t value) { s_.pc = value; }
+    // All registers at once. Setting them clears STOP, halt and a pending trace.
+    M68kRegisters registers() const;
+    void setRegisters(const M68kRegisters& registers);
+    uint32_t d(int n) const { return s_.reg[n & 7]; }
+    uint32_t a(int n) const { return s_.reg[8 + (n & 7)]; }  // a(7): the active stack pointer
+    void setD(int n, uint32_t value) { s_.reg[n & 7] = value; }
+    void setA(int n, uint32_t value) { s_.reg[8 + (n & 7)] = value; }
+    uint32_t usp() const { return s_.supervisor ? s_.otherSp : s_.reg[15]; }
+    uint32_t ssp() const { return s_.supervisor ? s_.reg[15] : s_.otherSp; }
+    void setUsp(uint32_t value) { (s_.supervisor ? s_.otherSp : s_.reg[15]) = value; }
+    void setSsp(uint32_t value) { (s_.supervisor ? s_.reg[15] : s_.otherSp) = value; }
+    uint16_t sr() const;
+    void setSr(uint16_t value);  // switches stack pointers when S changes
+    uint32_t pc() const { return s_.pc; }
+    // An odd PC takes an address error when execution starts.
+    void setPc(uint32_t value) { s_.pc = value; }
 
-  // Execute until the cycle budget or the instruction budget is used up (the
-  // last instruction may end a few cycles past the cycle budget), or the
-  // processor stops or halts: then the call returns at once, with the cycles
-  // used so far. Pending interrupts are taken first (and end a STOP). A call
-  // that finds the processor already stopped or halted, with nothing to wake
-  // it, lets the budget's time pass: the cycle counter advances to the end of
-  // the cycle budget (unless it is noLimit).
-  M68kRun run(uint64_t cycleBudget, uint64_t instructionBudget = noLimit);
+    // Execute until the cycle budget or the instruction budget is used up (the
+    // last instruction may end a few cycles past the cycle budget), or the
+    // processor stops or halts: then the call returns at once, with the cycles
+    // used so far. Pending interrupts are taken first (and end a STOP). A call
+    // that finds the processor already stopped or halted, with nothing to wake
+    // it, lets the budget's time pass: the cycle counter advances to the end of
+    // the cycle budget (unless it is noLimit).
+    M68kRun run(uint64_t cycleBudget, uint64_t instructionBudget = noLimit);
 
-  // Call the 68000 subroutine at `address`: push returnAddress on the active
-  // stack, jump, and run until the routine returns there (RTS, or any other
-  // way of reaching returnAddress), the budget runs out, or the processor
-  // stops or halts. On `returned` the stack pointer is back where it was.
-  // A STOP from an earlier call is cleared first; a halt is not.
-  M68kRun callSubroutine(uint32_t address, uint64_t cycleBudget);
+    // Call the 68000 subroutine at `address`: push returnAddress on the active
+    // stack, jump, and run until the routine returns there (RTS, or any other
+    // way of reaching returnAddress), the budget runs out, or the processor
+    // stops or halts. On `returned` the stack pointer is back where it was.
+    // A STOP from an earlier call is cleared first. A halted processor stays
+    // halted and its stack is left alone.
+    M68kRun callSubroutine(uint32_t address, uint64_t cycleBudget);
 
-  // Exactly one instruction (with the exception it raises, if any), after any
-  // pending interrupt or trace exception.
-  M68kRun step() { return run(noLimit, 1); }
+    // Go on with a call that came back on its budget or on STOP (after the
+    // interrupt it waited for has been raised), again until the routine returns.
+    M68kRun continueSubroutine(uint64_t cycleBudget) { return execute(cycleBudget, noLimit, true); }
 
-  // The interrupt priority level on the IPL lines, 0 (none) to 7. A level above
-  // the mask in SR is taken before the next instruction; level 7 cannot be
-  // masked and is taken once per rise to 7.
-  void setInterruptLevel(int level);
-  int interruptLevel() const { return s_.ipl; }
+    // Exactly one instruction (with the exception it raises, if any), after any
+    // pending interrupt or trace exception.
+    M68kRun step() { return run(noLimit, 1); }
 
-  // Interrupt acknowledge: returns the vector number (0-255) the device puts on
-  // the bus, or a negative value for an autovector (24 + level). Without a hook
-  // every interrupt is autovectored.
-  using AcknowledgeHook = int (*)(void* context, int level);
-  void setAcknowledgeHook(AcknowledgeHook hook, void* context);
+    // The interrupt priority level on the IPL lines, 0 (none) to 7. A level above
+    // the mask in SR is taken before the next instruction; level 7 cannot be
+    // masked and is taken once per rise to 7.
+    void setInterruptLevel(int level);
+    int interruptLevel() const { return s_.ipl; }
 
-  // Called by the RESET instruction (which resets the devices, not the
-  // processor).
-  using ResetHook = void (*)(void* context);
-  void setResetHook(ResetHook hook, void* context);
+    // Interrupt acknowledge: returns the vector number (0-255) the device puts on
+    // the bus, or a negative value for an autovector (24 + level). Without a hook
+    // every interrupt is autovectored.
+    using AcknowledgeHook = int (*)(void* context, int level);
+    void setAcknowledgeHook(AcknowledgeHook hook, void* context);
 
-  // Processor cycles since construction; never goes back.
-  uint64_t cycles() const { return s_.cycles; }
-  bool stopped() const { return s_.stopped; }
-  bool halted() const { return s_.halted; }
+    // Called by the RESET instruction (which resets the devices, not the
+    // processor).
+    using ResetHook = void (*)(void* context);
+    void setResetHook(ResetHook hook, void* context);
 
- private:
-  M68kRun execute(uint64_t cycleBudget, uint64_t instructionBudget, bool watchReturn);
+    // Processor cycles since construction; never goes back.
+    uint64_t cycles() const { return s_.cycles; }
+    bool stopped() const { return s_.stopped; }
+    bool halted() const { return s_.halted; }
 
-  M68kState s_;
-  Bus68 bus_;
+private:
+    M68kRun execute(uint64_t cycleBudget, uint64_t instructionBudget, bool watchReturn);
+
+    M68kState s_;
+    Bus68 bus_;
 };
 
 }  // namespace sc68

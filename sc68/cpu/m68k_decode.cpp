@@ -5,25 +5,27 @@
 
 namespace sc68::m68k {
 
-static HandlerTable buildTable() {
-  HandlerTable t;
-  t.fill(&illegalInstruction);
-  installSystem(t);
-  installMove(t);
-  installArithmetic(t);
-  installLogic(t);
-  installShifts(t);
-  installBits(t);
-  installBcd(t);
-  installMultiplyDivide(t);
-  installFlow(t);
-  installMultiple(t);
-  return t;
+static HandlerTable buildTable()
+{
+    HandlerTable t;
+    t.fill(&illegalInstruction);
+    installSystem(t);
+    installMove(t);
+    installArithmetic(t);
+    installLogic(t);
+    installShifts(t);
+    installBits(t);
+    installBcd(t);
+    installMultiplyDivide(t);
+    installFlow(t);
+    installMultiple(t);
+    return t;
 }
 
-const HandlerTable& handlerTable() {
-  static const HandlerTable table = buildTable();
-  return table;
+const HandlerTable& handlerTable()
+{
+    static const HandlerTable table = buildTable();
+    return table;
 }
 
 }  // namespace sc68::m68k

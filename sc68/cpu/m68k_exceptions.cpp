@@ -3,144 +3,163 @@
 
 namespace sc68::m68k {
 
-uint16_t readSr(const M68kState& s) {
-  return uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) |
-                  (s.flagX << 4) | (flagNSet(s) ? 8 : 0) | (s.flagZ == 0 ? 4 : 0) |
-                  (s.flagV << 1) | s.flagC);
+uint16_t readSr(const M68kState& s)
+{
+    return uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) |
+                    (s.flagX << 4) | (flagNSet(s) ? 8 : 0) | (s.flagZ == 0 ? 4 : 0) |
+                    (s.flagV << 1) | s.flagC);
 }
 
-void writeCcr(M68kState& s, uint16_t value) {
-  s.flagX = (value >> 4) & 1;
-  s.flagN = (value & 8) ? 0x80000000u : 0;
-  s.flagZ = (value & 4) ? 0 : 1;
-  s.flagV = (value >> 1) & 1;
-  s.flagC = value & 1;
+void writeCcr(M68kState& s, uint16_t value)
+{
+    s.flagX = (value >> 4) & 1;
+    s.flagN = (value & 8) ? 0x80000000u : 0;
+    s.flagZ = (value & 4) ? 0 : 1;
+    s.flagV = (value >> 1) & 1;
+    s.flagC = value & 1;
 }
 
-void requestAttention(M68kState& s) {
-  if (s.trace || s.stopped || s.halted || s.nmiPending || s.ipl > s.mask) s.cycleLimit = 0;
+void requestAttention(M68kState& s)
+{
+    if (s.trace || s.stopped || s.halted || s.nmiPending || s.ipl > s.mask)
+        s.cycleLimit = 0;
 }
 
-void writeSr(M68kState& s, uint16_t value) {
-  writeCcr(s, value);
-  bool supervisor = (value & 0x2000) != 0;
-  if (supervisor != s.supervisor) {
-    uint32_t sp = s.reg[15];
-    s.reg[15] = s.otherSp;
-    s.otherSp = sp;
-    s.supervisor = supervisor;
-  }
-  s.trace = (value & 0x8000) != 0;
-  s.mask = (value >> 8) & 7;
-  requestAttention(s);
+void writeSr(M68kState& s, uint16_t value)
+{
+    writeCcr(s, value);
+    bool supervisor = (value & 0x2000) != 0;
+    if (supervisor != s.supervisor) {
+        uint32_t sp = s.reg[15];
+        s.reg[15] = s.otherSp;
+        s.otherSp = sp;
+        s.supervisor = supervisor;
+    }
+    s.trace = (value & 0x8000) != 0;
+    s.mask = (value >> 8) & 7;
+    requestAttention(s);
 }
 
 // Supervisor mode with trace off, as every exception starts; returns the SR
 // to stack.
-static uint16_t enterSupervisor(M68kState& s) {
-  uint16_t sr = readSr(s);
-  if (!s.supervisor) {
-    uint32_t sp = s.reg[15];
-    s.reg[15] = s.otherSp;
-    s.otherSp = sp;
-    s.supervisor = true;
-  }
-  s.trace = false;
-  return sr;
+static uint16_t enterSupervisor(M68kState& s)
+{
+    uint16_t sr = readSr(s);
+    if (!s.supervisor) {
+        uint32_t sp = s.reg[15];
+        s.reg[15] = s.otherSp;
+        s.otherSp = sp;
+        s.supervisor = true;
+    }
+    s.trace = false;
+    return sr;
 }
 
-void exception(M68kState& s, unsigned vector, uint32_t returnPc) {
-  uint16_t sr = enterSupervisor(s);
-  uint64_t start = s.cycles;
-  push32(s, returnPc);
-  push16(s, sr);
-  uint32_t target = readMemory<4>(s, vector * 4, stackSpot);
-  s.cycles = start;  // the caller charges the whole sequence
-  jumpTo(s, target, target);
+void exception(M68kState& s, unsigned vector, uint32_t returnPc)
+{
+    uint16_t sr = enterSupervisor(s);
+    uint64_t start = s.cycles;
+    push32(s, returnPc);
+    push16(s, sr);
+    uint32_t target = readMemory<4>(s, vector * 4, stackSpot);
+    s.cycles = start;  // the caller charges the whole sequence
+    jumpTo(s, target, target);
 }
 
-void illegalInstruction(M68kState& s, uint32_t) {
-  s.tracePending = false;
-  exception(s, vecIllegal, s.instructionPc);
-  s.cycles += 34;
+void illegalInstruction(M68kState& s, uint32_t)
+{
+    s.tracePending = false;
+    exception(s, vecIllegal, s.instructionPc);
+    s.cycles += 34;
 }
 
-void privilegeViolation(M68kState& s) {
-  s.tracePending = false;
-  exception(s, vecPrivilege, s.instructionPc);
-  s.cycles += 34;
+void privilegeViolation(M68kState& s)
+{
+    s.tracePending = false;
+    exception(s, vecPrivilege, s.instructionPc);
+    s.cycles += 34;
 }
 
-void lineA(M68kState& s, uint32_t) {
-  s.tracePending = false;
-  exception(s, vecLineA, s.instructionPc);
-  s.cycles += 34;
+void lineA(M68kState& s, uint32_t)
+{
+    s.tracePending = false;
+    exception(s, vecLineA, s.instructionPc);
+    s.cycles += 34;
 }
 
-void lineF(M68kState& s, uint32_t) {
-  s.tracePending = false;
-  exception(s, vecLineF, s.instructionPc);
-  s.cycles += 34;
+void lineF(M68kState& s, uint32_t)
+{
+    s.tracePending = false;
+    exception(s, vecLineF, s.instructionPc);
+    s.cycles += 34;
 }
 
 void raiseAddressError(M68kState& s, uint32_t address, bool write, bool program, uint32_t pc,
-                       bool irNext) {
-  AddressFault f;
-  f.address = address;
-  f.pc = pc;
-  f.ir = s.ir;
-  if (irNext) f.ir = busWord(s, (f.pc - 2) & addressMask & ~1u, s.cycles);
-  f.access = uint8_t((write ? 0 : 0x10) | (s.supervisor ? 4 : 0) | (program ? 2 : 1));
-  throw f;
+                       bool irNext)
+{
+    AddressFault f;
+    f.address = address;
+    f.pc = pc;
+    f.ir = s.ir;
+    if (irNext)
+        f.ir = busWord(s, (f.pc - 2) & addressMask & ~1u, s.cycles);
+    f.access = uint8_t((write ? 0 : 0x10) | (s.supervisor ? 4 : 0) | (program ? 2 : 1));
+    throw f;
 }
 
-void takeAddressError(M68kState& s, const AddressFault& f) {
-  s.tracePending = false;
-  s.stopped = false;
-  uint16_t sr = enterSupervisor(s);
-  s.cycles += 58;
-  uint32_t sp = s.reg[15] - 14;
-  if (sp & 1) {  // the frame itself would fault: double fault
-    s.halted = true;
-    requestAttention(s);
-    return;
-  }
-  s.reg[15] = sp;
-  const uint16_t frame[7] = {uint16_t((f.ir & 0xFFE0) | f.access),
-                             uint16_t(f.address >> 16),
-                             uint16_t(f.address),
-                             f.ir,
-                             sr,
-                             uint16_t(f.pc >> 16),
-                             uint16_t(f.pc)};
-  for (int i = 0; i < 7; ++i) busWriteWord(s, (sp + 2 * i) & addressMask, frame[i], s.cycles);
-  uint32_t target = uint32_t(busWord(s, vecAddressError * 4, s.cycles)) << 16 |
-                    busWord(s, vecAddressError * 4 + 2, s.cycles);
-  if (target & 1) {  // the handler's first fetch would fault again
-    s.halted = true;
-    requestAttention(s);
-    return;
-  }
-  s.pc = target;
+void takeAddressError(M68kState& s, const AddressFault& f)
+{
+    s.tracePending = false;
+    s.stopped = false;
+    uint16_t sr = enterSupervisor(s);
+    s.cycles += 58;
+    uint32_t sp = s.reg[15] - 14;
+    if (sp & 1) {  // the frame itself would fault: double fault
+        s.halted = true;
+        requestAttention(s);
+        return;
+    }
+    s.reg[15] = sp;
+    const uint16_t frame[7] = {uint16_t((f.ir & 0xFFE0) | f.access),
+                               uint16_t(f.address >> 16),
+                               uint16_t(f.address),
+                               f.ir,
+                               sr,
+                               uint16_t(f.pc >> 16),
+                               uint16_t(f.pc)};
+    for (int i = 0; i < 7; ++i)
+        busWriteWord(s, (sp + 2 * i) & addressMask, frame[i], s.cycles);
+    uint32_t target = uint32_t(busWord(s, vecAddressError * 4, s.cycles)) << 16 |
+                      busWord(s, vecAddressError * 4 + 2, s.cycles);
+    if (target & 1) {  // the handler's first fetch would fault again
+        s.halted = true;
+        requestAttention(s);
+        return;
+    }
+    s.pc = target;
 }
 
-void takeInterrupt(M68kState& s) {
-  int level = s.ipl > s.mask ? s.ipl : 7;
-  if (level == 7) s.nmiPending = false;
-  int vector = s.acknowledgeHook ? s.acknowledgeHook(s.acknowledgeContext, level) : -1;
-  if (vector < 0 || vector > 255) vector = vecAutovector + level;
-  s.stopped = false;
-  s.tracePending = false;
-  exception(s, unsigned(vector), s.pc);
-  s.mask = uint8_t(level);
-  s.cycles += 44;
+void takeInterrupt(M68kState& s)
+{
+    int level = s.ipl > s.mask ? s.ipl : 7;
+    if (level == 7)
+        s.nmiPending = false;
+    int vector = s.acknowledgeHook ? s.acknowledgeHook(s.acknowledgeContext, level) : -1;
+    if (vector < 0 || vector > 255)
+        vector = vecAutovector + level;
+    s.stopped = false;
+    s.tracePending = false;
+    exception(s, unsigned(vector), s.pc);
+    s.mask = uint8_t(level);
+    s.cycles += 44;
 }
 
-void takeTrace(M68kState& s) {
-  s.tracePending = false;
-  s.stopped = false;
-  exception(s, vecTrace, s.pc);
-  s.cycles += 34;
+void takeTrace(M68kState& s)
+{
+    s.tracePending = false;
+    s.stopped = false;
+    exception(s, vecTrace, s.pc);
+    s.cycles += 34;
 }
 
 }  // namespace sc68::m68k

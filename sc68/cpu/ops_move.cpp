@@ -15,109 +15,120 @@ namespace {
 // passes the high word again (N and Z only); to (xxx).l from a register the
 // whole long is done before the write.
 template <int S, int SM, int DM>
-inline void write(M68kState& s, uint32_t a, uint32_t v, Spot spot) {
-  if constexpr (S == 4) {
-    if constexpr (isMemoryMode(SM)) setLogicFlags<2>(s, v);
-    if constexpr (DM == eaDisp || DM == eaIndex || DM == eaAbsW) setNZ<2>(s, v >> 16);
-    if constexpr (DM == eaAbsL && !isMemoryMode(SM)) setLogicFlags<4>(s, v);
-    writeMemory<4>(s, a, v, spot);
-    setLogicFlags<4>(s, v);
-  } else {
-    setLogicFlags<S>(s, v);
-    writeMemory<S>(s, a, v, spot);
-  }
+inline void write(M68kState& s, uint32_t a, uint32_t v, Spot spot)
+{
+    if constexpr (S == 4) {
+        if constexpr (isMemoryMode(SM))
+            setLogicFlags<2>(s, v);
+        if constexpr (DM == eaDisp || DM == eaIndex || DM == eaAbsW)
+            setNZ<2>(s, v >> 16);
+        if constexpr (DM == eaAbsL && !isMemoryMode(SM))
+            setLogicFlags<4>(s, v);
+        writeMemory<4>(s, a, v, spot);
+        setLogicFlags<4>(s, v);
+    } else {
+        setLogicFlags<S>(s, v);
+        writeMemory<S>(s, a, v, spot);
+    }
 }
 
 template <int S, int SM, int DM>
-void move(M68kState& s, uint32_t op) {
-  if constexpr (DM > eaAbsL || (S == 1 && (SM == eaAn || DM == eaAn))) {
-    illegalInstruction(s, op);
-  } else {
-    const unsigned src = op & 7, dst = (op >> 9) & 7;
-    const uint32_t v = readEa<SM, S>(s, src);
-    constexpr int8_t after = int8_t(4 + 2 * extensionWords<SM, S>);
-    constexpr Spot spot{after, DM == eaPre};
-    if constexpr (DM == eaDn) {
-      s.reg[dst] = merge<S>(s.reg[dst], v);
-      setLogicFlags<S>(s, v);
-      s.cycles += 4;
-    } else if constexpr (DM == eaAn) {
-      s.reg[8 + dst] = signExtend<S>(v);
-      s.cycles += 4;
-    } else if constexpr (DM == eaInd) {
-      write<S, SM, DM>(s, s.reg[8 + dst], v, spot);
-      s.cycles += 4;
-    } else if constexpr (DM == eaPost) {
-      const uint32_t a = s.reg[8 + dst];
-      write<S, SM, DM>(s, a, v, spot);
-      s.reg[8 + dst] = a + addressStep<S>(dst);
-      s.cycles += 4;
-    } else if constexpr (DM == eaPre) {
-      setLogicFlags<S>(s, v);
-      s.cycles += 4;
-      uint32_t& a = s.reg[8 + dst];
-      if constexpr (S == 4) {
-        writeMemory<2>(s, a - 2, v, Spot{after});
-        writeMemory<2>(s, a -= 4, v >> 16, Spot{after});
-      } else {
-        writeMemory<S>(s, a -= addressStep<S>(dst), v, spot);
-      }
-    } else if constexpr (DM == eaAbsL && isMemoryMode(SM)) {
-      // From memory, the 68000 writes before it fetches the address's low word.
-      const uint32_t high = fetchWord(s);
-      const uint32_t a = high << 16 | queuedWord(s);
-      write<S, SM, DM>(s, a, v, spot);
-      s.cycles += 8;
+void move(M68kState& s, uint32_t op)
+{
+    if constexpr (DM > eaAbsL || (S == 1 && (SM == eaAn || DM == eaAn))) {
+        illegalInstruction(s, op);
     } else {
-      const uint32_t a = eaAddress<DM, S>(s, dst);
-      constexpr Spot farSpot{int8_t(after + (DM == eaAbsL ? 2 : 0))};
-      write<S, SM, DM>(s, a, v, farSpot);
-      s.cycles += 4;
+        const unsigned src = op & 7, dst = (op >> 9) & 7;
+        const uint32_t v = readEa<SM, S>(s, src);
+        constexpr int8_t after = int8_t(4 + 2 * extensionWords<SM, S>);
+        constexpr Spot spot{after, DM == eaPre};
+        if constexpr (DM == eaDn) {
+            s.reg[dst] = merge<S>(s.reg[dst], v);
+            setLogicFlags<S>(s, v);
+            s.cycles += 4;
+        } else if constexpr (DM == eaAn) {
+            s.reg[8 + dst] = signExtend<S>(v);
+            s.cycles += 4;
+        } else if constexpr (DM == eaInd) {
+            write<S, SM, DM>(s, s.reg[8 + dst], v, spot);
+            s.cycles += 4;
+        } else if constexpr (DM == eaPost) {
+            const uint32_t a = s.reg[8 + dst];
+            write<S, SM, DM>(s, a, v, spot);
+            s.reg[8 + dst] = a + addressStep<S>(dst);
+            s.cycles += 4;
+        } else if constexpr (DM == eaPre) {
+            setLogicFlags<S>(s, v);
+            s.cycles += 4;
+            uint32_t& a = s.reg[8 + dst];
+            if constexpr (S == 4) {
+                writeMemory<2>(s, a - 2, v, Spot{after});
+                writeMemory<2>(s, a -= 4, v >> 16, Spot{after});
+            } else {
+                writeMemory<S>(s, a -= addressStep<S>(dst), v, spot);
+            }
+        } else if constexpr (DM == eaAbsL && isMemoryMode(SM)) {
+            // From memory, the 68000 writes before it fetches the address's low word.
+            const uint32_t high = fetchWord(s);
+            const uint32_t a = high << 16 | queuedWord(s);
+            write<S, SM, DM>(s, a, v, spot);
+            s.cycles += 8;
+        } else {
+            const uint32_t a = eaAddress<DM, S>(s, dst);
+            constexpr Spot farSpot{int8_t(after + (DM == eaAbsL ? 2 : 0))};
+            write<S, SM, DM>(s, a, v, farSpot);
+            s.cycles += 4;
+        }
     }
-  }
 }
 
 template <int S, int SM, int... DM>
-constexpr std::array<Handler, sizeof...(DM)> moveRow(std::integer_sequence<int, DM...>) {
-  return {&move<S, SM, DM>...};
+constexpr std::array<Handler, sizeof...(DM)> moveRow(std::integer_sequence<int, DM...>)
+{
+    return {&move<S, SM, DM>...};
 }
 
 template <int S, int... SM>
 constexpr std::array<std::array<Handler, 9>, sizeof...(SM)> moveGrid(
-    std::integer_sequence<int, SM...>) {
-  return {moveRow<S, SM>(std::make_integer_sequence<int, 9>{})...};
+    std::integer_sequence<int, SM...>)
+{
+    return {moveRow<S, SM>(std::make_integer_sequence<int, 9>{})...};
 }
 
 template <int S>
-void installMoveSize(HandlerTable& t, uint32_t sizeBits) {
-  static constexpr auto grid = moveGrid<S>(std::make_integer_sequence<int, eaModeCount>{});
-  const unsigned sources = S == 1 ? eaData : eaAll;
-  const unsigned destinations = S == 1 ? eaDataAlterable : eaAlterable;
-  forEachEa(sources, [&](unsigned srcField, int sm) {
-    forEachEa(destinations, [&](unsigned dstField, int dm) {
-      // The destination field is stored the other way round: register, then mode.
-      uint32_t op = sizeBits | (dstField & 7) << 9 | (dstField >> 3) << 6 | srcField;
-      t[op] = grid[sm][dm];
+void installMoveSize(HandlerTable& t, uint32_t sizeBits)
+{
+    static constexpr auto grid = moveGrid<S>(std::make_integer_sequence<int, eaModeCount>{});
+    const unsigned sources = S == 1 ? eaData : eaAll;
+    const unsigned destinations = S == 1 ? eaDataAlterable : eaAlterable;
+    forEachEa(sources, [&](unsigned srcField, int sm) {
+        forEachEa(destinations, [&](unsigned dstField, int dm) {
+            // The destination field is stored the other way round: register, then mode.
+            uint32_t op = sizeBits | (dstField & 7) << 9 | (dstField >> 3) << 6 | srcField;
+            t[op] = grid[sm][dm];
+        });
     });
-  });
 }
 
-void moveq(M68kState& s, uint32_t op) {
-  const uint32_t v = signExtend<1>(op);
-  s.reg[(op >> 9) & 7] = v;
-  s.flagN = s.flagZ = v;
-  s.flagV = s.flagC = 0;
-  s.cycles += 4;
+void moveq(M68kState& s, uint32_t op)
+{
+    const uint32_t v = signExtend<1>(op);
+    s.reg[(op >> 9) & 7] = v;
+    s.flagN = s.flagZ = v;
+    s.flagV = s.flagC = 0;
+    s.cycles += 4;
 }
 
 }  // namespace
 
-void installMove(HandlerTable& t) {
-  installMoveSize<1>(t, 0x1000);
-  installMoveSize<2>(t, 0x3000);
-  installMoveSize<4>(t, 0x2000);
-  for (uint32_t op = 0x7000; op < 0x8000; ++op)
-    if (!(op & 0x100)) t[op] = &moveq;
+void installMove(HandlerTable& t)
+{
+    installMoveSize<1>(t, 0x1000);
+    installMoveSize<2>(t, 0x3000);
+    installMoveSize<4>(t, 0x2000);
+    for (uint32_t op = 0x7000; op < 0x8000; ++op)
+        if (!(op & 0x100))
+            t[op] = &moveq;
 }
 
 }  // namespace sc68::m68k

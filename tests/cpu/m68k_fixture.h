@@ -9,52 +9,56 @@
 #include "cpu/m68k.h"
 
 class M68kFixture : public ::testing::Test {
- protected:
-  static constexpr uint32_t ramSize = 0x10000;
-  static constexpr uint32_t codeAddress = 0x1000;
-  static constexpr uint32_t stackTop = 0x8000;
+protected:
+    static constexpr uint32_t ramSize = 0x10000;
+    static constexpr uint32_t codeAddress = 0x1000;
+    static constexpr uint32_t stackTop = 0x8000;
 
-  M68kFixture() { cpu.bus().attachRam(ram.data(), ramSize); }
+    M68kFixture() { cpu.bus().attachRam(ram.data(), ramSize); }
 
-  void poke16(uint32_t a, uint16_t v) {
-    ram[a] = uint8_t(v >> 8);
-    ram[a + 1] = uint8_t(v);
-  }
-  void poke32(uint32_t a, uint32_t v) {
-    poke16(a, uint16_t(v >> 16));
-    poke16(a + 2, uint16_t(v));
-  }
-  uint16_t peek16(uint32_t a) const { return uint16_t(ram[a] << 8 | ram[a + 1]); }
-  uint32_t peek32(uint32_t a) const { return uint32_t(peek16(a)) << 16 | peek16(a + 2); }
-
-  void code(uint32_t at, std::initializer_list<uint16_t> words) {
-    for (uint16_t w : words) {
-      poke16(at, w);
-      at += 2;
+    void poke16(uint32_t a, uint16_t v)
+    {
+        ram[a] = uint8_t(v >> 8);
+        ram[a + 1] = uint8_t(v);
     }
-  }
-  void vector(unsigned number, uint32_t handler) { poke32(number * 4, handler); }
+    void poke32(uint32_t a, uint32_t v)
+    {
+        poke16(a, uint16_t(v >> 16));
+        poke16(a + 2, uint16_t(v));
+    }
+    uint16_t peek16(uint32_t a) const { return uint16_t(ram[a] << 8 | ram[a + 1]); }
+    uint32_t peek32(uint32_t a) const { return uint32_t(peek16(a)) << 16 | peek16(a + 2); }
 
-  // Supervisor mode, interrupts masked unless `sr` says otherwise.
-  void start(uint32_t pc = codeAddress, uint16_t sr = 0x2700) {
-    sc68::M68kRegisters r{};
-    r.ssp = stackTop;
-    r.usp = 0x7000;
-    r.sr = sr;
-    r.pc = pc;
-    cpu.setRegisters(r);
-  }
+    void code(uint32_t at, std::initializer_list<uint16_t> words)
+    {
+        for (uint16_t w : words) {
+            poke16(at, w);
+            at += 2;
+        }
+    }
+    void vector(unsigned number, uint32_t handler) { poke32(number * 4, handler); }
 
-  std::vector<uint8_t> ram = std::vector<uint8_t>(ramSize);
-  sc68::M68k cpu;
+    // Supervisor mode, interrupts masked unless `sr` says otherwise.
+    void start(uint32_t pc = codeAddress, uint16_t sr = 0x2700)
+    {
+        sc68::M68kRegisters r{};
+        r.ssp = stackTop;
+        r.usp = 0x7000;
+        r.sr = sr;
+        r.pc = pc;
+        cpu.setRegisters(r);
+    }
+
+    std::vector<uint8_t> ram = std::vector<uint8_t>(ramSize);
+    sc68::M68k cpu;
 };
 
 // Opcodes used by the tests.
 namespace op {
 constexpr uint16_t nop = 0x4E71, stop = 0x4E72, rte = 0x4E73, rts = 0x4E75, reset = 0x4E70;
-constexpr uint16_t braSelf = 0x60FE;         // BRA.S *
-constexpr uint16_t moveq42d0 = 0x702A;       // MOVEQ #42,D0
-constexpr uint16_t addqL1d7 = 0x5287;        // ADDQ.L #1,D7
-constexpr uint16_t moveToSr = 0x46FC;        // MOVE #imm,SR
-constexpr uint16_t moveWA0d0 = 0x3010;       // MOVE.W (A0),D0
+constexpr uint16_t braSelf = 0x60FE;    // BRA.S *
+constexpr uint16_t moveq42d0 = 0x702A;  // MOVEQ #42,D0
+constexpr uint16_t addqL1d7 = 0x5287;   // ADDQ.L #1,D7
+constexpr uint16_t moveToSr = 0x46FC;   // MOVE #imm,SR
+constexpr uint16_t moveWA0d0 = 0x3010;  // MOVE.W (A0),D0
 }  // namespace op

@@ -9,8 +9,12 @@
 // instructions up to and including its final STOP. Each is loaded at 0x1000
 // and started in supervisor mode with SSP = 0x80000, PC = 0x1000, and run to
 // its STOP. Each run is timed N times (default 3); the best time is reported.
+// Time is the thread's CPU time (what one core spent, unaffected by other
+// processes taking turns on a shared machine); wall time is shown beside it.
 // Exit status 1 when a workload does not end in STOP or the reference count
 // is wrong.
+#include <time.h>
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -34,77 +38,93 @@ constexpr uint64_t cycleBudget = uint64_t(1) << 40;  // far beyond either worklo
 constexpr uint64_t referenceInstructions = 108399990;
 
 struct Workload {
-  const char* name;
-  const unsigned char* image;
-  unsigned int size;
-  uint64_t expectedInstructions;  // 0: not known
+    const char* name;
+    const unsigned char* image;
+    unsigned int size;
+    uint64_t expectedInstructions;  // 0: not known
 };
 
 struct Result {
-  sc68::M68kExit exit;
-  uint64_t instructions;
-  uint64_t cycles;
-  double seconds;
+    sc68::M68kExit exit;
+    uint64_t instructions;
+    uint64_t cycles;
+    double seconds;  // CPU time of this thread
+    double wallSeconds;
 };
 
-Result runOnce(const Workload& w) {
-  auto ram = std::make_unique<uint8_t[]>(ramSize);
-  std::memcpy(ram.get() + loadAddress, w.image, w.size);
-  sc68::M68k cpu;
-  cpu.bus().attachRam(ram.get(), ramSize);
-  sc68::M68kRegisters r{};
-  r.ssp = stackTop;
-  r.sr = 0x2700;
-  r.pc = loadAddress;
-  cpu.setRegisters(r);
-  const auto start = std::chrono::steady_clock::now();
-  const sc68::M68kRun run = cpu.run(cycleBudget);
-  const auto end = std::chrono::steady_clock::now();
-  return Result{run.exit, run.instructions, run.cycles,
-                std::chrono::duration<double>(end - start).count()};
+double threadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+Result runOnce(const Workload& w)
+{
+    auto ram = std::make_unique<uint8_t[]>(ramSize);
+    std::memcpy(ram.get() + loadAddress, w.image, w.size);
+    sc68::M68k cpu;
+    cpu.bus().attachRam(ram.get(), ramSize);
+    sc68::M68kRegisters r{};
+    r.ssp = stackTop;
+    r.sr = 0x2700;
+    r.pc = loadAddress;
+    cpu.setRegisters(r);
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
+    const sc68::M68kRun run = cpu.run(cycleBudget);
+    const double end = threadSeconds();
+    const auto wallEnd = std::chrono::steady_clock::now();
+    return Result{run.exit, run.instructions, run.cycles, end - start,
+                  std::chrono::duration<double>(wallEnd - wallStart).count()};
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int repeat = 3;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
-      repeat = std::atoi(argv[++i]);
-      if (repeat < 1) repeat = 1;
-    } else {
-      std::fprintf(stderr, "usage: m68k-bench [--repeat N]\n");
-      return 2;
+int main(int argc, char** argv)
+{
+    int repeat = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+            repeat = std::atoi(argv[++i]);
+            if (repeat < 1)
+                repeat = 1;
+        } else {
+            std::fprintf(stderr, "usage: m68k-bench [--repeat N]\n");
+            return 2;
+        }
     }
-  }
-  const Workload workloads[] = {
-      {"own workload (tools/m68k-bench/workload.s)", benchWorkload, benchWorkloadSize, 0},
-      {"reference workload (tests/data/bench/m68k_workload.bin)", referenceWorkload,
-       referenceWorkloadSize, referenceInstructions},
-  };
-  bool ok = true;
-  for (const Workload& w : workloads) {
-    Result best{};
-    for (int i = 0; i < repeat; ++i) {
-      const Result r = runOnce(w);
-      if (i == 0 || r.seconds < best.seconds) best = r;
+    const Workload workloads[] = {
+        {"own workload (tools/m68k-bench/workload.s)", benchWorkload, benchWorkloadSize, 0},
+        {"reference workload (tests/data/bench/m68k_workload.bin)", referenceWorkload,
+         referenceWorkloadSize, referenceInstructions},
+    };
+    bool ok = true;
+    for (const Workload& w : workloads) {
+        Result best{};
+        for (int i = 0; i < repeat; ++i) {
+            const Result r = runOnce(w);
+            if (i == 0 || r.seconds < best.seconds)
+                best = r;
+        }
+        std::printf("%s\n", w.name);
+        std::printf("  instructions: %" PRIu64 "\n", best.instructions);
+        std::printf("  emulated cycles: %" PRIu64 " (%.3f s of a 7.09 MHz 68000)\n", best.cycles,
+                    double(best.cycles) / 7.09379e6);
+        std::printf("  time: %.3f s of CPU, %.3f s wall (best of %d)\n", best.seconds,
+                    best.wallSeconds, repeat);
+        std::printf(
+            "  %.1f million instructions per second, %.1f million emulated cycles per second\n",
+            double(best.instructions) / best.seconds / 1e6,
+            double(best.cycles) / best.seconds / 1e6);
+        if (best.exit != sc68::M68kExit::stopped) {
+            std::printf("  error: the workload did not end in STOP\n");
+            ok = false;
+        }
+        if (w.expectedInstructions != 0 && best.instructions != w.expectedInstructions) {
+            std::printf("  error: expected %" PRIu64 " instructions\n", w.expectedInstructions);
+            ok = false;
+        }
     }
-    std::printf("%s\n", w.name);
-    std::printf("  instructions: %" PRIu64 "\n", best.instructions);
-    std::printf("  emulated cycles: %" PRIu64 " (%.3f s of a 7.09 MHz 68000)\n", best.cycles,
-                double(best.cycles) / 7.09379e6);
-    std::printf("  time: %.3f s (best of %d)\n", best.seconds, repeat);
-    std::printf("  %.1f million instructions per second, %.1f million emulated cycles per second\n",
-                double(best.instructions) / best.seconds / 1e6,
-                double(best.cycles) / best.seconds / 1e6);
-    if (best.exit != sc68::M68kExit::stopped) {
-      std::printf("  error: the workload did not end in STOP\n");
-      ok = false;
-    }
-    if (w.expectedInstructions != 0 && best.instructions != w.expectedInstructions) {
-      std::printf("  error: expected %" PRIu64 " instructions\n", w.expectedInstructions);
-      ok = false;
-    }
-  }
-  return ok ? 0 : 1;
+    return ok ? 0 : 1;
 }

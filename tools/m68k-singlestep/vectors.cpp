@@ -15,108 +15,131 @@ constexpr uint32_t transactionsMagic = 0x456789AB;
 
 // A bounds-checked little-endian reader over the file's bytes.
 class Reader {
- public:
-  explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  bool ok() const { return ok_; }
-  size_t position() const { return pos_; }
-  void seek(size_t pos) {
-    if (pos > bytes_.size()) ok_ = false;
-    else pos_ = pos;
-  }
-  uint32_t u32() {
-    if (!need(4)) return 0;
-    uint32_t v = uint32_t(bytes_[pos_]) | uint32_t(bytes_[pos_ + 1]) << 8 |
-                 uint32_t(bytes_[pos_ + 2]) << 16 | uint32_t(bytes_[pos_ + 3]) << 24;
-    pos_ += 4;
-    return v;
-  }
-  uint16_t u16() {
-    if (!need(2)) return 0;
-    uint16_t v = uint16_t(bytes_[pos_] | bytes_[pos_ + 1] << 8);
-    pos_ += 2;
-    return v;
-  }
-  std::string text(uint32_t length) {
-    if (!need(length)) return {};
-    std::string s(reinterpret_cast<const char*>(&bytes_[pos_]), length);
-    pos_ += length;
-    return s;
-  }
+public:
+    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    bool ok() const { return ok_; }
+    size_t position() const { return pos_; }
+    void seek(size_t pos)
+    {
+        if (pos > bytes_.size())
+            ok_ = false;
+        else
+            pos_ = pos;
+    }
+    uint32_t u32()
+    {
+        if (!need(4))
+            return 0;
+        uint32_t v = uint32_t(bytes_[pos_]) | uint32_t(bytes_[pos_ + 1]) << 8 |
+                     uint32_t(bytes_[pos_ + 2]) << 16 | uint32_t(bytes_[pos_ + 3]) << 24;
+        pos_ += 4;
+        return v;
+    }
+    uint16_t u16()
+    {
+        if (!need(2))
+            return 0;
+        uint16_t v = uint16_t(bytes_[pos_] | bytes_[pos_ + 1] << 8);
+        pos_ += 2;
+        return v;
+    }
+    std::string text(uint32_t length)
+    {
+        if (!need(length))
+            return {};
+        std::string s(reinterpret_cast<const char*>(&bytes_[pos_]), length);
+        pos_ += length;
+        return s;
+    }
 
- private:
-  bool need(size_t n) {
-    if (!ok_ || bytes_.size() - pos_ < n) ok_ = false;
-    return ok_;
-  }
-  const std::vector<uint8_t>& bytes_;
-  size_t pos_ = 0;
-  bool ok_ = true;
+private:
+    bool need(size_t n)
+    {
+        if (!ok_ || bytes_.size() - pos_ < n)
+            ok_ = false;
+        return ok_;
+    }
+    const std::vector<uint8_t>& bytes_;
+    size_t pos_ = 0;
+    bool ok_ = true;
 };
 
-bool readState(Reader& r, State& s) {
-  r.u32();  // byte size
-  if (r.u32() != stateMagic) return false;
-  for (auto& v : s.d) v = r.u32();
-  for (auto& v : s.a) v = r.u32();
-  s.usp = r.u32();
-  s.ssp = r.u32();
-  s.sr = r.u32();
-  s.pc = r.u32();
-  s.prefetch[0] = r.u32();
-  s.prefetch[1] = r.u32();
-  uint32_t count = r.u32();
-  if (!r.ok() || count > 1 << 20) return false;
-  s.ram.resize(count);
-  for (auto& w : s.ram) {
-    w.address = r.u32();
-    w.value = r.u16();
-  }
-  return r.ok();
+bool readState(Reader& r, State& s)
+{
+    r.u32();  // byte size
+    if (r.u32() != stateMagic)
+        return false;
+    for (auto& v : s.d)
+        v = r.u32();
+    for (auto& v : s.a)
+        v = r.u32();
+    s.usp = r.u32();
+    s.ssp = r.u32();
+    s.sr = r.u32();
+    s.pc = r.u32();
+    s.prefetch[0] = r.u32();
+    s.prefetch[1] = r.u32();
+    uint32_t count = r.u32();
+    if (!r.ok() || count > 1 << 20)
+        return false;
+    s.ram.resize(count);
+    for (auto& w : s.ram) {
+        w.address = r.u32();
+        w.value = r.u16();
+    }
+    return r.ok();
 }
 
 }  // namespace
 
-bool readFile(const std::string& path, std::vector<Test>& tests, std::string& error) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) {
-    error = "cannot open: " + std::string(std::strerror(errno));
-    return false;
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+bool readFile(const std::string& path, std::vector<Test>& tests, std::string& error)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) {
+        error = "cannot open: " + std::string(std::strerror(errno));
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
 
-  Reader r(bytes);
-  if (r.u32() != fileMagic) {
-    error = "not a test-vector file";
-    return false;
-  }
-  uint32_t count = r.u32();
-  tests.clear();
-  for (uint32_t i = 0; i < count && r.ok(); ++i) {
-    Test t;
-    const size_t start = r.position();
-    const uint32_t size = r.u32();
-    if (r.u32() != testMagic) break;
-    r.u32();  // name block size
-    if (r.u32() != nameMagic) break;
-    t.name = r.text(r.u32());
-    if (!readState(r, t.initial) || !readState(r, t.final)) break;
-    const size_t transactions = r.position();
-    r.u32();  // byte size
-    if (r.u32() != transactionsMagic) break;
-    t.cycles = r.u32();
-    r.seek(transactions);
-    r.seek(start + size);
-    if (!r.ok()) break;
-    tests.push_back(std::move(t));
-  }
-  if (!r.ok() || tests.size() != count) {
-    error = "malformed test " + std::to_string(tests.size());
-    return false;
-  }
-  return true;
+    Reader r(bytes);
+    if (r.u32() != fileMagic) {
+        error = "not a test-vector file";
+        return false;
+    }
+    uint32_t count = r.u32();
+    tests.clear();
+    for (uint32_t i = 0; i < count && r.ok(); ++i) {
+        Test t;
+        const size_t start = r.position();
+        const uint32_t size = r.u32();
+        if (r.u32() != testMagic)
+            break;
+        r.u32();  // name block size
+        if (r.u32() != nameMagic)
+            break;
+        t.name = r.text(r.u32());
+        if (!readState(r, t.initial) || !readState(r, t.final))
+            break;
+        const size_t transactions = r.position();
+        r.u32();  // byte size
+        if (r.u32() != transactionsMagic)
+            break;
+        t.cycles = r.u32();
+        r.seek(transactions);
+        r.seek(start + size);
+        if (!r.ok())
+            break;
+        tests.push_back(std::move(t));
+    }
+    if (!r.ok() || tests.size() != count) {
+        error = "malformed test " + std::to_string(tests.size());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace m68kvectors
