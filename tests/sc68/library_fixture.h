@@ -18,6 +18,8 @@ extern const unsigned char runawayReplay[];
 extern const unsigned int runawayReplaySize;
 extern const unsigned char interruptReplay[];
 extern const unsigned int interruptReplaySize;
+extern const unsigned char registersReplay[];
+extern const unsigned int registersReplaySize;
 
 namespace sc68test {
 

@@ -81,6 +81,39 @@ TEST(Playing, RunawayReplaysDoNotHoldRenderUp)
     }
 }
 
+std::uint32_t ramLong(api68_t* instance, std::uint32_t address)
+{
+    const std::uint8_t* ram = instance->machine.cpu().bus().ram();
+    return std::uint32_t(ram[address] << 24 | ram[address + 1] << 16 | ram[address + 2] << 8 | ram[address + 3]);
+}
+
+TEST(Playing, InitGetsItsRegistersAndPlayItsPasses)
+{
+    struct Case {
+        std::uint32_t loadAddress, d0, frequency;
+    };
+    const Case cases[] = {{0x10000, 0x12345678, 50}, {0x2D6D0, 0, 60}, {0x800, 7, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.loadAddress);
+        Library library;
+        TestMusic music;
+        music.code = registersReplay;
+        music.codeSize = registersReplaySize;
+        music.loadAddress = c.loadAddress;
+        music.d0 = c.d0;
+        music.frequency = c.frequency;
+        ASSERT_EQ(library.load({music}), 0);
+        library.start(2 * 44100);
+        EXPECT_EQ(ramLong(library.instance, 0x400), c.d0);
+        EXPECT_EQ(ramLong(library.instance, 0x404), 1u);  // not STE
+        EXPECT_EQ(ramLong(library.instance, 0x408), registersReplaySize);
+        EXPECT_EQ(ramLong(library.instance, 0x40C), c.loadAddress);
+        EXPECT_EQ(ramLong(library.instance, 0x414), 2 * c.frequency);  // two seconds of passes
+        // Every call starts from the same stack, whatever the one before did.
+        EXPECT_EQ(ramLong(library.instance, 0x418), ramLong(library.instance, 0x410));
+    }
+}
+
 TEST(Playing, AudioInterruptsRunTheirHandler)
 {
     // A block of 16 words at period 200: 3546895 / (32 * 200) blocks a second,

@@ -3,8 +3,8 @@
 // Renders SECONDS (60) of a busy four-channel Paula replay (busy_replay.s:
 // a new note on most channels every six passes, volume slides and vibrato
 // every pass) through api68_ and prints how much faster than real time it
-// went: once in blocks of 11025 frames, once one frame a call as the music
-// player asks. The last line is the block figure:
+// went (the best of five runs): in blocks of 11025 frames, and one frame a
+// call as the music player asks. The last line is the block figure:
 //   rendered S s of audio in T s: R x realtime
 // --write saves the replay as an SC68 file (for sc68render).
 #include <algorithm>
@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::uint32_t loadAddress = 0x10000;
 constexpr std::uint32_t amigaHardware = 4;
+constexpr int runs = 5;
 
 void putLe32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -115,11 +116,16 @@ int main(int argc, char** argv)
         }
     }
 
+    // The best of a few runs: the machine is shared, the quickest run is the
+    // one least disturbed.
     unsigned rate = 0;
     timeRendering(disk, 44100, 11025, rate);  // warm up
     const int frames = int(seconds * rate);
-    double single = timeRendering(disk, frames, 1, rate);
-    double blocks = timeRendering(disk, frames, 11025, rate);
+    double single = 1e9, blocks = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        single = std::min(single, timeRendering(disk, frames, 1, rate));
+        blocks = std::min(blocks, timeRendering(disk, frames, 11025, rate));
+    }
     std::printf("one frame a call: rendered %.0f s of audio in %.3f s: %.0f x realtime\n", seconds, single, seconds / single);
     std::printf("rendered %.0f s of audio in %.3f s: %.0f x realtime\n", seconds, blocks, seconds / blocks);
     return 0;
