@@ -62,10 +62,13 @@ int api68_load_path(api68_t* instance, const char* path);
 int api68_play(api68_t* instance, int track);
 
 /* Write up to `frames` frames into `buffer`. Returns -1 on failure (no
- * instance, a negative count, no buffer, no music that can be started), else
- * status flags. A pending request is applied before each run of frames; when
- * one is applied while frames are still to be written the call returns at once
- * with API68_CHANGE (or API68_CHANGE | API68_STOPPED), writing nothing more. */
+ * instance, a negative count, no buffer, no disk, a track that cannot be
+ * started), else status flags. A pending request is applied before each run
+ * of frames; when one is applied while frames are still to be written the
+ * call returns at once with API68_CHANGE (or API68_CHANGE | API68_STOPPED),
+ * writing nothing more. When a track ends (API68_END) the next one is
+ * requested, or a stop after the last. With nothing playing and nothing
+ * requested the frames are silence and the status is API68_IDLE. */
 int api68_render(api68_t* instance, void* buffer, int frames);
 
 /* The same, telling how many frames were written into `*written` (may be
