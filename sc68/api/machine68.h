@@ -13,8 +13,11 @@
 // rest of the pass the processor waits in the ROM on STOP #$2300, so the
 // chips' interrupts (Paula's audio interrupts, level 4) run their handlers at
 // their own cycles: the processor is run in slices that end where a chip
-// will next interrupt. Passes are cpuClock / frequency cycles long (exactly,
-// on average), and each completes the output samples that fall into it.
+// will next interrupt. While the play routine runs, the chips are brought up
+// to date at each access to their registers, so an interrupt due in the
+// meantime is taken after the first such access. Passes are cpuClock /
+// frequency cycles long (exactly, on average), and each completes the output
+// samples that fall into it.
 //
 // Every call runs under a budget: no music can hang the caller.
 #pragma once
