@@ -4,16 +4,12 @@
 namespace sc68::m68k {
 namespace {
 
-// MOVE from any mode SM to any alterable mode DM (DM == eaAn is MOVEA).
-// What a write fault leaves behind shows the 68000's order: a word MOVE sets
-// the flags before it writes, a long MOVE after (except to -(An)); to -(An) it
-// prefetches before writing (a word MOVE's fault then reports the next word as
-// IR) and writes a long low word first, stepping the register a word at a time.
-// The flags a long MOVE has set when its write faults: the 68000 passes a
-// long through its 16-bit ALU a word at a time. A memory source leaves the
-// flags of its low word; computing a d16(An), d8(An,Xn) or (xxx).w destination
-// passes the high word again (N and Z only); to (xxx).l from a register the
-// whole long is done before the write.
+// The flags and the write of a MOVE to memory. A word MOVE sets the flags
+// before it writes. A long MOVE passes the long through the 68000's 16-bit ALU
+// a word at a time, so the flags a faulting write leaves show how far it got:
+// a memory source leaves the flags of its low word; computing a d16(An),
+// d8(An,Xn) or (xxx).w destination passes the high word again (N and Z only);
+// to (xxx).l from a register the whole long is done before the write.
 template <int S, int SM, int DM>
 inline void write(M68kState& s, uint32_t a, uint32_t v, Spot spot)
 {
@@ -32,6 +28,10 @@ inline void write(M68kState& s, uint32_t a, uint32_t v, Spot spot)
     }
 }
 
+// MOVE from any mode SM to any alterable mode DM (DM == eaAn is MOVEA). To
+// -(An) the 68000 sets the flags and prefetches before it writes (a word
+// MOVE's fault then reports the next word as IR), and it writes a long low word
+// first, leaving the register alone when that first write faults.
 template <int S, int SM, int DM>
 void move(M68kState& s, uint32_t op)
 {

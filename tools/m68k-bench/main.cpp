@@ -36,6 +36,9 @@ constexpr uint32_t loadAddress = 0x1000;
 constexpr uint32_t stackTop = 0x80000;
 constexpr uint64_t cycleBudget = uint64_t(1) << 40;  // far beyond either workload
 constexpr uint64_t referenceInstructions = 108399990;
+// Every exception vector leads to a STOP here, so an exception the workload
+// did not expect shows instead of running wild.
+constexpr uint32_t trapAddress = 0x400;
 
 struct Workload {
     const char* name;
@@ -46,6 +49,7 @@ struct Workload {
 
 struct Result {
     sc68::M68kExit exit;
+    bool trapped;  // ended in the STOP of an unexpected exception
     uint64_t instructions;
     uint64_t cycles;
     double seconds;  // CPU time of this thread
@@ -63,6 +67,12 @@ Result runOnce(const Workload& w)
 {
     auto ram = std::make_unique<uint8_t[]>(ramSize);
     std::memcpy(ram.get() + loadAddress, w.image, w.size);
+    for (uint32_t vector = 2; vector < 256; ++vector) {
+        uint8_t* v = ram.get() + 4 * vector;
+        v[0] = 0, v[1] = 0, v[2] = uint8_t(trapAddress >> 8), v[3] = uint8_t(trapAddress);
+    }
+    const uint8_t stopForever[] = {0x4E, 0x72, 0x27, 0x00};  // STOP #$2700
+    std::memcpy(ram.get() + trapAddress, stopForever, sizeof stopForever);
     sc68::M68k cpu;
     cpu.bus().attachRam(ram.get(), ramSize);
     sc68::M68kRegisters r{};
@@ -75,8 +85,9 @@ Result runOnce(const Workload& w)
     const sc68::M68kRun run = cpu.run(cycleBudget);
     const double end = threadSeconds();
     const auto wallEnd = std::chrono::steady_clock::now();
-    return Result{run.exit, run.instructions, run.cycles, end - start,
-                  std::chrono::duration<double>(wallEnd - wallStart).count()};
+    return Result{run.exit,         cpu.pc() == trapAddress + 4,
+                  run.instructions, run.cycles,
+                  end - start,      std::chrono::duration<double>(wallEnd - wallStart).count()};
 }
 
 }  // namespace
@@ -119,6 +130,10 @@ int main(int argc, char** argv)
             double(best.cycles) / best.seconds / 1e6);
         if (best.exit != sc68::M68kExit::stopped) {
             std::printf("  error: the workload did not end in STOP\n");
+            ok = false;
+        }
+        if (best.trapped) {
+            std::printf("  error: the workload took an exception\n");
             ok = false;
         }
         if (w.expectedInstructions != 0 && best.instructions != w.expectedInstructions) {
