@@ -55,16 +55,25 @@ void api68_shutdown(api68_t* instance);
 int api68_load_buffer(api68_t* instance, const void* buffer, int size);
 int api68_load_path(api68_t* instance, const char* path);
 
-/* Request track `track` (from 1), started by the next render call.
- * 0, or -1 when it is out of range. */
+/* Request track `track` (from 1; 0: the disk's default track), started by the
+ * next render call. 0, or -1 when it is out of range ("track [%d] out of
+ * range [%d]") or no disk is loaded. With -1 as `track` nothing is requested
+ * and the result is the track playing or requested (0: none). */
 int api68_play(api68_t* instance, int track);
 
 /* Write up to `frames` frames into `buffer`. Returns -1 on failure (no
- * instance, a negative count, no buffer, no music that can be started), else
- * status flags. A pending request is applied before each run of frames; when
- * one is applied while frames are still to be written the call returns at once
- * with API68_CHANGE (or API68_CHANGE | API68_STOPPED), writing nothing more. */
+ * instance, a negative count, no buffer, no disk, a track that cannot be
+ * started), else status flags. A pending request is applied before each run
+ * of frames; when one is applied while frames are still to be written the
+ * call returns at once with API68_CHANGE (or API68_CHANGE | API68_STOPPED),
+ * writing nothing more. When a track ends (API68_END) the next one is
+ * requested, or a stop after the last. With nothing playing and nothing
+ * requested the frames are silence and the status is API68_IDLE. */
 int api68_render(api68_t* instance, void* buffer, int frames);
+
+/* The same, telling how many frames were written into `*written` (may be
+ * none), so that a caller rendering blocks knows where a track ended. */
+int api68_render_counted(api68_t* instance, void* buffer, int frames, int* written);
 
 /* Request track 1 from its start. 0, or -1 when no disk is loaded. */
 int api68_rewind(api68_t* instance);
@@ -72,8 +81,35 @@ int api68_rewind(api68_t* instance);
 /* Request that playing stops. 0, or -1 when no disk is loaded. */
 int api68_request_stop(api68_t* instance);
 
-/* The oldest message of the library's error list (removed from it), or none. */
+/* The oldest message of the library's error list (removed from it), or none.
+ * Works without an instance too (why api68_init failed). The text stays valid
+ * until the next call. */
 const char* api68_error(api68_t* instance);
+
+/* What a track of the loaded disk is. */
+typedef struct api68_music_info_s {
+    int track;                 /* 1 .. tracks */
+    int tracks;                /* tracks on the disk */
+    const char* disk_name;
+    const char* title;
+    const char* author;
+    const char* composer;
+    unsigned int hardware;     /* 1 Atari ST (YM-2149), 2 STE DMA sound, 4 Amiga (Paula) */
+    unsigned int frequency;    /* replay passes a second */
+    unsigned int frames;       /* replay passes before the track ends */
+    unsigned int time_ms;      /* its play time */
+} api68_music_info_t;
+
+/* Tracks on the loaded disk; -1 when no disk is loaded. */
+int api68_tracks(api68_t* instance);
+
+/* Fill `info` for track `track` (1 .. tracks; 0: the track playing or
+ * requested, else the default one). A track without a length of its own plays
+ * the configured "default_time". 0, or -1 (no disk, no such track). */
+int api68_music_info(api68_t* instance, api68_music_info_t* info, int track);
+
+/* The output rate in effect, Hz. */
+unsigned int api68_sampling_rate(api68_t* instance);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,231 @@
+// api68_: the instance's life, loading, track requests and what tools ask.
+// Rendering is in render68.cpp.
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstring>
+#include <new>
+
+#include "api/instance68.h"
+#include "core/alloc68.h"
+#include "core/error68.h"
+#include "file/file68.h"
+
+using namespace sc68;
+
+namespace {
+
+// One instance per process.
+std::atomic<bool> instanceAlive{false};
+
+std::uint32_t rateFor(const api68_setup* setup, const Config68& config)
+{
+    const ConfigKey& key = configKey("sampling_rate");
+    if (!setup || !setup->sampling_rate)
+        return std::uint32_t(config.samplingRate);
+    return std::uint32_t(std::clamp<std::int64_t>(setup->sampling_rate, key.lowest, key.highest));
+}
+
+int attachDisk(api68_t* instance, disk* loaded)
+{
+    if (!loaded)
+        return -1;
+    instance->loaded = loaded;
+    int forced = int(instance->config.forceTrack);
+    instance->request = Request::start;
+    instance->requestedTrack = forced >= 1 && forced <= loaded->music_count ? forced : loaded->default_music + 1;
+    debugMessage(instance, "api68: disk [%s] loaded, %d track(s)", loaded->name, loaded->music_count);
+    return 0;
+}
+
+bool canLoad(api68_t* instance)
+{
+    if (!instance)
+        return false;
+    if (instance->loaded) {
+        recordError("disk is already loaded");
+        return false;
+    }
+    return true;
+}
+
+bool hasDisk(api68_t* instance)
+{
+    if (!instance)
+        return false;
+    if (!instance->loaded) {
+        recordError("no disk loaded");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace sc68 {
+
+void debugMessage(api68_t* instance, const char* format, ...)
+{
+    if (!instance || !instance->debugHandler)
+        return;
+    va_list arguments;
+    va_start(arguments, format);
+    instance->debugHandler(instance->debugCookie, format, arguments);
+    va_end(arguments);
+}
+
+}  // namespace sc68
+
+extern "C" {
+
+api68_t* api68_init(api68_setup* setup)
+{
+    bool expected = false;
+    if (!instanceAlive.compare_exchange_strong(expected, true)) {
+        recordError("api68_init: an instance exists already");
+        return nullptr;
+    }
+    setMemoryHandlers(setup ? setup->alloc_handler : nullptr, setup ? setup->free_handler : nullptr);
+    void* block = calloc68(sizeof(api68_t));
+    if (!block) {
+        recordError("api68_init: memory allocation");
+        instanceAlive = false;
+        return nullptr;
+    }
+    auto* instance = new (block) api68_t{};
+    instance->debugHandler = setup ? setup->debug_handler : nullptr;
+    instance->debugCookie = setup ? setup->debug_cookie : nullptr;
+
+    findDirectories(instance, setup);
+    instance->config = defaultConfig();
+    if (!readConfig(instance->config, instance->userPath))
+        readConfig(instance->config, instance->sharedPath);
+    instance->samplingRate = rateFor(setup, instance->config);
+    if (setup)
+        setup->sampling_rate = instance->samplingRate;
+    debugMessage(instance, "api68: ready, %u Hz", instance->samplingRate);
+    return instance;
+}
+
+void api68_shutdown(api68_t* instance)
+{
+    if (!instance)
+        return;
+    if (instance->userPath[0]) {
+        Config68 kept = instance->config;
+        kept.version = libraryVersion;
+        if (instance->samplingRate)
+            kept.totalTime = std::min<std::int64_t>(kept.totalTime + std::int64_t(instance->framesPlayed / instance->samplingRate),
+                                                    configKey("total_time").highest);
+        writeConfig(kept, instance->userPath);
+    }
+    SC68file_release(instance->loaded);
+    free68(instance->passFrames);
+    instance->~api68_s();
+    free68(instance);
+    instanceAlive = false;
+}
+
+int api68_load_buffer(api68_t* instance, const void* buffer, int size)
+{
+    if (!canLoad(instance))
+        return -1;
+    if (!buffer || size <= 0) {
+        recordError("api68_load_buffer: nothing to load");
+        return -1;
+    }
+    return attachDisk(instance, SC68file_load(buffer, std::size_t(size)));
+}
+
+int api68_load_path(api68_t* instance, const char* path)
+{
+    if (!canLoad(instance))
+        return -1;
+    return attachDisk(instance, SC68file_load(path));
+}
+
+int api68_play(api68_t* instance, int track)
+{
+    if (!hasDisk(instance))
+        return -1;
+    if (track == -1)
+        return instance->request == Request::start ? instance->requestedTrack : instance->track;
+    int tracks = instance->loaded->music_count;
+    if (track == 0)
+        track = instance->loaded->default_music + 1;
+    if (track < 1 || track > tracks) {
+        recordError("track [%d] out of range [%d]", track, tracks);
+        return -1;
+    }
+    instance->request = Request::start;
+    instance->requestedTrack = track;
+    return 0;
+}
+
+int api68_rewind(api68_t* instance)
+{
+    if (!hasDisk(instance))
+        return -1;
+    instance->request = Request::start;
+    instance->requestedTrack = 1;
+    return 0;
+}
+
+int api68_request_stop(api68_t* instance)
+{
+    if (!hasDisk(instance))
+        return -1;
+    instance->request = Request::stop;
+    return 0;
+}
+
+const char* api68_error(api68_t* instance)
+{
+    static thread_local char detached[errorMessageLimit];
+    char* out = instance ? instance->errorText : detached;
+    return takeError(out) ? out : nullptr;
+}
+
+int api68_tracks(api68_t* instance)
+{
+    return instance && instance->loaded ? instance->loaded->music_count : -1;
+}
+
+int api68_music_info(api68_t* instance, api68_music_info_t* info, int track)
+{
+    if (!instance || !instance->loaded || !info)
+        return -1;
+    const disk& loaded = *instance->loaded;
+    if (track == 0) {
+        track = instance->request == Request::start ? instance->requestedTrack : instance->track;
+        if (track == 0)
+            track = loaded.default_music + 1;
+    }
+    if (track < 1 || track > loaded.music_count)
+        return -1;
+    const music& chosen = loaded.musics[track - 1];
+    info->track = track;
+    info->tracks = loaded.music_count;
+    info->disk_name = loaded.name;
+    info->title = chosen.name;
+    info->author = chosen.author;
+    info->composer = chosen.composer;
+    info->hardware = chosen.hardware;
+    info->frequency = chosen.frequency;
+    if (chosen.frames) {
+        info->frames = chosen.frames;
+        info->time_ms = chosen.length_ms;
+    } else {
+        std::uint64_t frames = std::uint64_t(instance->config.defaultTime) * chosen.frequency;
+        info->frames = unsigned(std::min<std::uint64_t>(frames, UINT32_MAX));
+        info->time_ms = unsigned(instance->config.defaultTime * 1000);
+    }
+    return 0;
+}
+
+unsigned int api68_sampling_rate(api68_t* instance)
+{
+    return instance ? instance->samplingRate : 0;
+}
+
+}  // extern "C"

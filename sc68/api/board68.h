@@ -1,0 +1,56 @@
+// The chips of one kind of hardware as the machine (machine68.h) drives them:
+// a board plugs its chips into the 68000's bus, brings them up to a given
+// cycle, tells when they will next interrupt the processor, and feeds their
+// output into the machine's step synthesiser. The Amiga board carries Paula;
+// the Atari boards (YM-2149, MFP, STE DMA sound) plug in the same way.
+#pragma once
+#include <cstdint>
+
+namespace sc68 {
+
+class M68k;
+class StepSynth;
+
+// What the machine takes from the library's configuration.
+struct MachineSettings {
+    std::uint32_t samplingRate;  // Hz
+    std::uint32_t amigaBlend;    // 65536ths of the other side mixed into each side
+};
+
+class Board68 {
+  public:
+    static constexpr std::uint64_t never = ~std::uint64_t{0};
+
+    virtual ~Board68() = default;
+
+    // The processor's clock, in cycles a second.
+    virtual std::uint32_t cpuClock() const = 0;
+
+    // RAM for a music whose code and data end at `needed` (bytes from address
+    // 0); 0 when the hardware cannot have that much.
+    virtual std::uint32_t ramSizeFor(std::uint32_t needed) const = 0;
+
+    // Plugs the chips into `cpu`'s bus (whose RAM is attached) with their
+    // output going to `output`, and resets them. False when the bus refuses.
+    virtual bool plug(M68k& cpu, StepSynth& output, const MachineSettings& settings) = 0;
+
+    // The chips' state after power-on, from `cycle` on (also the 68000's RESET).
+    virtual void reset(std::uint64_t cycle) = 0;
+
+    // Plays everything that happens before `cycle`.
+    virtual void runUntil(std::uint64_t cycle) = 0;
+
+    // The earliest cycle at which a chip will interrupt the processor if the
+    // program does nothing before; `never` when none will.
+    virtual std::uint64_t nextInterruptCycle() const = 0;
+
+    // Enters the chips' present output levels as steps at `cycle`.
+    virtual void enterLevels(std::uint64_t cycle) = 0;
+
+    // How the two output sides are finished: the share of the other side
+    // mixed into each, and the scale from the chips' levels to 16 bits.
+    virtual float blend() const = 0;
+    virtual float gain() const = 0;
+};
+
+}  // namespace sc68

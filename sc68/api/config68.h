@@ -1,0 +1,73 @@
+// The library's configuration: a few numbers kept between runs in the text
+// file "config.txt", one "key=value" a line ('#' starts a comment line).
+//
+// Reading never fails: each key that cannot be read (missing, malformed, out
+// of range, a file that is not there or not text) keeps its default. Writing
+// goes to a temporary file in the same directory that is renamed over the
+// old one, so a crash leaves either the old file or the new one.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace sc68 {
+
+struct Config68 {
+    std::int64_t version;
+    std::int64_t samplingRate;  // output rate, Hz
+    std::int64_t amigaBlend;    // 65536ths of the other side mixed into each side of Amiga music
+    std::int64_t forceTrack;    // the track loading requests (0: the disk's default track)
+    std::int64_t skipTime;      // seconds: tracks shorter are passed over when the next one starts by itself
+    std::int64_t defaultTime;   // seconds of play for a music without a length
+    std::int64_t totalTime;     // seconds of music played, over all runs
+};
+
+struct ConfigKey {
+    const char* name;
+    std::int64_t Config68::*field;
+    std::int64_t fallback;
+    std::int64_t lowest;
+    std::int64_t highest;
+};
+
+constexpr std::int64_t libraryVersion = 1;
+constexpr std::int64_t longestTime = 24 * 60 * 60;
+
+// Every key, in the file's order, with its default and the values it takes.
+constexpr ConfigKey configKeys[] = {
+    {"version", &Config68::version, libraryVersion, 0, INT32_MAX},
+    {"sampling_rate", &Config68::samplingRate, 44100, 8000, 192000},
+    {"amiga_blend", &Config68::amigaBlend, 20480, 0, 65536},
+    {"force_track", &Config68::forceTrack, 1, 0, 99},
+    {"skip_time", &Config68::skipTime, 0, 0, longestTime},
+    {"default_time", &Config68::defaultTime, 180, 1, longestTime},
+    {"total_time", &Config68::totalTime, 0, 0, INT64_MAX / 2},
+};
+
+// The key of that name (which must be one of the table's).
+constexpr const ConfigKey& configKey(std::string_view name)
+{
+    for (const ConfigKey& key : configKeys)
+        if (name == key.name)
+            return key;
+    return configKeys[0];
+}
+
+constexpr const char* configFileName = "config.txt";
+constexpr int pathLimit = 4096;  // bytes of a directory or file name, zero byte included
+
+Config68 defaultConfig();
+
+// Reads `directory`/config.txt over `config`. False when there is no
+// directory or no readable file (`config` is left alone then).
+bool readConfig(Config68& config, const char* directory);
+
+// Writes `config` as `directory`/config.txt, creating the directory (its
+// last level) when it is missing. False, with a message in the error list,
+// on failure; the old file is then untouched.
+bool writeConfig(const Config68& config, const char* directory);
+
+// Parses one file's text over `config` (exposed for tests and fuzzing).
+void parseConfig(Config68& config, const char* text, std::size_t size);
+
+}  // namespace sc68

@@ -1,0 +1,51 @@
+// The one library instance behind api68_t: configuration, the loaded disk,
+// the track requests, the machine and the frames of the latest replay pass.
+#pragma once
+#include <cstdint>
+
+#include "api/config68.h"
+#include "api/machine68.h"
+#include "api68.h"
+#include "core/error68.h"
+
+namespace sc68 {
+struct disk;
+
+// What the next render call does before it writes frames.
+enum class Request : std::uint8_t { none, start, stop };
+
+}  // namespace sc68
+
+struct api68_s {
+    sc68::Config68 config;
+    char userPath[sc68::pathLimit];    // empty: none
+    char sharedPath[sc68::pathLimit];  // empty: none
+    api68_debug_t debugHandler;
+    void* debugCookie;
+    std::uint32_t samplingRate;
+
+    sc68::disk* loaded;       // the disk, or none
+    sc68::Request request;
+    int requestedTrack;       // 1 .. tracks, with Request::start
+    int track;                // the track playing, 1 .. tracks; 0 when none
+    std::uint64_t trackPasses;  // passes before the track playing ends
+
+    sc68::Machine68 machine;
+    std::int16_t* passFrames;   // frames of the latest pass (left, right)
+    std::uint32_t passCapacity; // frames passFrames holds
+    std::uint32_t passCount;    // frames the latest pass made
+    std::uint32_t passHanded;   // of these, frames already handed out
+    std::uint64_t framesPlayed; // for "total_time"
+
+    char errorText[sc68::errorMessageLimit];
+};
+
+namespace sc68 {
+
+// Debug messages to the setup's handler, if any.
+void debugMessage(api68_t* instance, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Directories from the setup and the environment.
+void findDirectories(api68_t* instance, const api68_setup* setup);
+
+}  // namespace sc68

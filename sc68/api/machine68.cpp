@@ -1,0 +1,220 @@
+#include "api/machine68.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "core/alloc68.h"
+#include "core/error68.h"
+#include "file/file68.h"
+
+namespace sc68 {
+namespace {
+
+// The machine's ROM at romFirst (68000 code, one word an entry).
+constexpr std::uint32_t idleEntry = 0x0;        // wait for interrupts, for ever
+constexpr std::uint32_t returnEntry = 0x6;      // where exception vectors point
+constexpr std::uint32_t faultReturnEntry = 0x8; // the same for bus and address errors
+constexpr std::uint16_t romWords[] = {
+    0x4E72, 0x2300,  // 0: stop #$2300
+    0x60FA,          // 4: bra.s 0
+    0x4E73,          // 6: rte
+    0x508F,          // 8: addq.l #8,a7   drop the group-0 frame's extra words
+    0x4E73,          // a: rte
+};
+
+constexpr int vectorCount = 64;               // exception vectors 0-63 (0x000-0x0FF)
+constexpr std::uint64_t idleSliceLimit = 2048;  // cycles between looks at the chips while interrupts may come
+constexpr int idleSliceGuard = 1 << 20;
+
+void putLong(std::uint8_t* at, std::uint32_t value)
+{
+    at[0] = std::uint8_t(value >> 24);
+    at[1] = std::uint8_t(value >> 16);
+    at[2] = std::uint8_t(value >> 8);
+    at[3] = std::uint8_t(value);
+}
+
+}  // namespace
+
+Machine68::~Machine68()
+{
+    cpu_.bus().attachRam(nullptr, 0);
+    free68(ram_);
+}
+
+Board68* Machine68::boardFor(std::uint32_t hardware)
+{
+    if (hardware == hardwareAmiga)
+        return &amiga_;
+    // Name what is missing: the Atari chips come later.
+    if (hardware & hardwareAtariSt)
+        recordError("hardware not emulated: Atari ST (YM-2149, MFP)");
+    else if (hardware & hardwareSteDma)
+        recordError("hardware not emulated: Atari STE (DMA sound)");
+    else
+        recordError("hardware not emulated: flags [0x%X]", hardware);
+    return nullptr;
+}
+
+bool Machine68::prepareMemory(const music& track, Board68& board)
+{
+    if (track.load_address & 1) {
+        recordError("music load address [0x%X] is odd", track.load_address);
+        return false;
+    }
+    std::uint64_t end = std::uint64_t(track.load_address) + track.data_size;
+    std::uint32_t size = end <= 0xFFFFFFFFu ? board.ramSizeFor(std::uint32_t(end)) : 0;
+    if (!size || !track.data) {
+        recordError("music does not fit in memory [0x%X + 0x%X]", track.load_address, track.data_size);
+        return false;
+    }
+    if (size != ramSize_) {
+        cpu_.bus().attachRam(nullptr, 0);
+        free68(ram_);
+        ramSize_ = 0;
+        ram_ = static_cast<std::uint8_t*>(alloc68(size));
+        if (!ram_) {
+            recordError("memory allocation [%u bytes of RAM]", size);
+            return false;
+        }
+        ramSize_ = size;
+    }
+    std::memset(ram_, 0, ramSize_);
+    for (int vector = 2; vector < vectorCount; ++vector)
+        putLong(ram_ + 4 * vector, romFirst + (vector < 4 ? faultReturnEntry : returnEntry));
+    std::memcpy(ram_ + track.load_address, track.data, track.data_size);
+    return true;
+}
+
+bool Machine68::start(const music& track, const MachineSettings& settings)
+{
+    board_ = nullptr;
+    if (track.replay) {
+        recordError("replay [%s] not available: external replays are not shipped", track.replay);
+        return false;
+    }
+    if (track.frequency < 1 || track.frequency > highestFrequency) {
+        recordError("replay frequency [%u] out of range [1-%u]", track.frequency, highestFrequency);
+        return false;
+    }
+    Board68* board = boardFor(track.hardware);
+    if (!board || !prepareMemory(track, *board))
+        return false;
+
+    const std::uint32_t clock = board->cpuClock();
+    const std::uint32_t longestPass = (settings.samplingRate + track.frequency - 1) / track.frequency + 1;
+    if (!output_.configure(settings.samplingRate, clock, longestPass)) {
+        recordError("memory allocation [output buffers]");
+        return false;
+    }
+
+    Bus68& bus = cpu_.bus();
+    bus.unmapDevices();
+    bus.attachRam(ram_, ramSize_);
+    BusDevice68 rom;
+    rom.context = this;
+    rom.readWord = readRom;
+    if (!bus.mapDevice(romFirst, romLast, rom) || !board->plug(cpu_, output_, settings)) {
+        recordError("hardware could not be plugged in");
+        return false;
+    }
+    cpu_.setResetHook(resetDevices, this);
+    board_ = board;
+    frequency_ = track.frequency;
+    playAddress_ = track.load_address + 8;
+    stackTop_ = track.load_address >= lowestStackTop ? track.load_address : ramSize_;
+
+    // The init routine.
+    std::uint64_t now = cpu_.cycles();
+    board->reset(now);
+    output_.restart(now);
+    enterRunningState(romFirst + idleEntry);
+    cpu_.setD(0, track.d0);
+    cpu_.setD(1, (track.hardware & hardwareSteDma) ? 0 : 1);
+    cpu_.setD(2, track.data_size);
+    cpu_.setA(0, track.load_address);
+    cpu_.callSubroutine(track.load_address, clock);  // a second at most
+
+    // The first pass starts where init ended; what the chips did during init
+    // stands as the output's starting level.
+    origin_ = cpu_.cycles();
+    board->runUntil(origin_);
+    output_.restart(origin_);
+    board->enterLevels(origin_);
+    passIndex_ = 0;
+    return true;
+}
+
+void Machine68::enterRunningState(std::uint32_t pc)
+{
+    M68kRegisters registers{};
+    registers.sr = runningSr;
+    registers.ssp = stackTop_;
+    registers.usp = stackTop_ - 0x400;
+    registers.pc = pc;
+    cpu_.setRegisters(registers);
+}
+
+std::uint64_t Machine68::passStart(std::uint64_t pass) const
+{
+    auto offset = static_cast<unsigned __int128>(pass) * board_->cpuClock() / frequency_;
+    return origin_ + std::uint64_t(offset);
+}
+
+int Machine68::runPass(std::int16_t* frames)
+{
+    if (!board_)
+        return 0;
+    const std::uint64_t start = passStart(passIndex_);
+    const std::uint64_t end = passStart(passIndex_ + 1);
+    output_.beginPass(start);
+
+    std::uint64_t now = cpu_.cycles();
+    if (now < end) {
+        if (cpu_.halted())  // a double fault in the previous pass: start afresh
+            cpu_.setRegisters(cpu_.registers());
+        cpu_.setSr(runningSr);
+        cpu_.setSsp(stackTop_);
+        cpu_.callSubroutine(playAddress_, end - now);
+    }
+    idleUntil(end);
+    board_->runUntil(end);
+    ++passIndex_;
+    return output_.endPass(end, frames, board_->blend(), board_->gain());
+}
+
+void Machine68::idleUntil(std::uint64_t end)
+{
+    if (cpu_.cycles() >= end)
+        return;
+    cpu_.setSr(runningSr);
+    cpu_.setSsp(stackTop_);
+    cpu_.setPc(romFirst + idleEntry);
+    for (int slice = 0; slice < idleSliceGuard; ++slice) {
+        std::uint64_t now = cpu_.cycles();
+        if (now >= end)
+            break;
+        std::uint64_t until = end;
+        std::uint64_t interrupt = board_->nextInterruptCycle();
+        if (interrupt != Board68::never)
+            until = std::min({until, std::max(interrupt + 1, now + 1), now + idleSliceLimit});
+        cpu_.run(until - now);
+        board_->runUntil(cpu_.cycles());
+    }
+}
+
+std::uint16_t Machine68::readRom(void*, std::uint32_t address, std::uint64_t)
+{
+    std::uint32_t index = (address - romFirst) / 2;
+    return index < std::size(romWords) ? romWords[index] : 0;
+}
+
+void Machine68::resetDevices(void* context)
+{
+    auto* machine = static_cast<Machine68*>(context);
+    if (machine->board_)
+        machine->board_->reset(machine->cpu_.cycles());
+}
+
+}  // namespace sc68

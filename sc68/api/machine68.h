@@ -1,0 +1,88 @@
+// The machine a music runs on: RAM, the 68000 and the board of chips that
+// the music's hardware flags name, and the replay passes that make its sound.
+//
+// Starting a music: the board is chosen and plugged in, RAM is cleared, the
+// exception vectors point at a return-from-exception in the machine's own
+// small ROM, the music's data is placed at its load address and its init
+// routine is called there with D0 = d0, D1 = 0 for STE music (else 1),
+// D2 = the data's size and A0 = the data's address.
+//
+// A replay pass: the play routine (load address + 8) is called at the pass's
+// start with a budget of what is left of the pass; a routine that does not
+// return in time is cut off there and the next pass calls it afresh. For the
+// rest of the pass the processor waits in the ROM on STOP #$2300, so the
+// chips' interrupts (Paula's audio interrupts, level 4) run their handlers at
+// their own cycles: the processor is run in slices that end where a chip
+// will next interrupt. While the play routine runs, the chips are brought up
+// to date at each access to their registers, so an interrupt due in the
+// meantime is taken after the first such access. Passes are cpuClock /
+// frequency cycles long (exactly, on average), and each completes the output
+// samples that fall into it.
+//
+// Every call runs under a budget: no music can hang the caller.
+#pragma once
+#include <cstdint>
+
+#include "api/amiga_board.h"
+#include "api/board68.h"
+#include "chips/step_synth.h"
+#include "cpu/m68k.h"
+
+namespace sc68 {
+
+struct music;
+
+class Machine68 {
+  public:
+    static constexpr std::uint32_t romFirst = 0xF00000;  // the machine's own code
+    static constexpr std::uint32_t romLast = 0xF0001F;
+    static constexpr std::uint16_t runningSr = 0x2300;   // supervisor, interrupts above level 3
+    static constexpr std::uint32_t highestFrequency = 1000;  // replay passes a second
+    static constexpr std::uint32_t lowestStackTop = 0x1000;
+
+    Machine68() = default;
+    Machine68(const Machine68&) = delete;
+    Machine68& operator=(const Machine68&) = delete;
+    ~Machine68();
+
+    // Starts `track`: hardware, memory, init routine. False, with the reason
+    // in the error list, when it cannot be played here.
+    bool start(const music& track, const MachineSettings& settings);
+
+    // Runs the next replay pass and writes the frames it completes into
+    // `frames` (room for passFrames() frames); returns their count.
+    int runPass(std::int16_t* frames);
+
+    // Frames a pass completes at most.
+    std::uint32_t passFrames() const { return output_.passSamples(); }
+
+    std::uint64_t passesDone() const { return passIndex_; }
+    std::uint32_t frequency() const { return frequency_; }
+    bool started() const { return board_ != nullptr; }
+
+    M68k& cpu() { return cpu_; }
+
+  private:
+    Board68* boardFor(std::uint32_t hardware);
+    bool prepareMemory(const music& track, Board68& board);
+    std::uint64_t passStart(std::uint64_t pass) const;
+    void idleUntil(std::uint64_t end);
+    void enterRunningState(std::uint32_t pc);
+    static std::uint16_t readRom(void* context, std::uint32_t address, std::uint64_t cycle);
+    static void resetDevices(void* context);
+
+    M68k cpu_;
+    StepSynth output_;
+    AmigaBoard amiga_;
+    Board68* board_ = nullptr;
+
+    std::uint8_t* ram_ = nullptr;
+    std::uint32_t ramSize_ = 0;
+    std::uint32_t playAddress_ = 0;
+    std::uint32_t stackTop_ = 0;
+    std::uint32_t frequency_ = 0;
+    std::uint64_t origin_ = 0;     // cycle at which the first pass starts
+    std::uint64_t passIndex_ = 0;  // passes done since the start
+};
+
+}  // namespace sc68

@@ -1,0 +1,113 @@
+// The sound chips' output stage: a band-limited step synthesiser.
+//
+// A chip's output is a staircase: a level that changes at exact moments of the
+// processor's cycle timeline. Each change is entered here as a step of the
+// change's height at its exact time (to 1/256 of an output sample); the step
+// is drawn as a band-limited impulse (a windowed sinc, `taps` samples long)
+// into a buffer of differences, and integrating that buffer gives the output.
+// So nothing above the output's Nyquist frequency folds back into the audible
+// band, whatever the chips' own rates are, and the output needs no filter of
+// its own. The integrator leaks slightly (a high-pass near 5 Hz, as the output
+// stage of the real machines), so a level held by a stopped channel fades out
+// instead of staying as an offset.
+//
+// Time: output sample s lies at cycle origin + s * clock / rate. The machine
+// runs in passes; each pass completes the output samples whose time falls
+// before the pass's end, and hands them out as 16-bit stereo frames. Output
+// lags the timeline by taps / 2 - 1/2 samples.
+#pragma once
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sc68 {
+
+class StepSynth {
+  public:
+    static constexpr int taps = 32;       // length of one band-limited step, in output samples
+    static constexpr int phaseBits = 8;   // time resolution: 1/256 of an output sample
+    static constexpr int phases = 1 << phaseBits;
+    static constexpr int sides = 2;       // 0 left, 1 right
+    static constexpr int spare = 16;      // samples past a pass's end that steps may reach
+
+    StepSynth() = default;
+    StepSynth(const StepSynth&) = delete;
+    StepSynth& operator=(const StepSynth&) = delete;
+    ~StepSynth();
+
+    // Output `rate` Hz from a timeline of `clock` cycles per second, for
+    // passes of up to `passSamples` output samples. Allocates; false when the
+    // memory cannot be had. Clears the output.
+    bool configure(std::uint32_t rate, std::uint32_t clock, std::uint32_t passSamples);
+
+    // Silence, and output sample 0 at cycle `origin`.
+    void restart(std::uint64_t origin);
+
+    // Opens the pass starting at `cycle`: steps are placed relative to it.
+    void beginPass(std::uint64_t cycle);
+
+    // A change of `delta` in the level of `side` at `cycle`. Steps before the
+    // pass's start are placed at its start; the pass's own steps may lie up to
+    // `spare` samples past its end (they are kept for the next pass).
+    void step(int side, std::uint64_t cycle, float delta)
+    {
+        std::int64_t position = passPosition_ + std::int64_t(cycle - passCycle_) * positionPerCycle_;
+        // A step reaches the samples after its own one: from a position in
+        // [-1, 0) (a pass may start between two samples) the first is sample 0.
+        if (position < -oneSample)
+            position = -oneSample;
+        else if (position > lastPosition_)
+            position = lastPosition_;
+        position += halfPhase;  // to the nearest phase
+        int phase = int(position >> (fixedBits - phaseBits)) & (phases - 1);
+        addImpulse(differences_[side & 1] + ((position >> fixedBits) + 1), rows_[phase], delta);
+    }
+
+    // Completes the samples before cycle `end` (the pass's end), writes them
+    // as frames (left, right) into `frames`, and returns their count. Each
+    // side is mixed with `blend` (0 to 1) of the other; levels are scaled by
+    // `gain` and clipped to 16 bits.
+    int endPass(std::uint64_t end, std::int16_t* frames, float blend, float gain);
+
+    // Output samples per pass at most, as configured.
+    std::uint32_t passSamples() const { return passSamples_; }
+    std::uint32_t rate() const { return rate_; }
+
+  private:
+    static constexpr int fixedBits = 32;  // positions are 32.32 fixed-point output samples
+    static constexpr std::int64_t oneSample = std::int64_t(1) << fixedBits;
+    static constexpr std::int64_t halfPhase = std::int64_t(1) << (fixedBits - phaseBits - 1);
+
+    static void addImpulse(float* out, const float* row, float delta)
+    {
+#if defined(__SSE2__)
+        const __m128 height = _mm_set1_ps(delta);
+        for (int m = 0; m < taps; m += 4)
+            _mm_storeu_ps(out + m, _mm_add_ps(_mm_loadu_ps(out + m), _mm_mul_ps(height, _mm_load_ps(row + m))));
+#else
+        for (int m = 0; m < taps; ++m)
+            out[m] += delta * row[m];
+#endif
+    }
+
+    const float (*rows_)[taps] = nullptr;  // the band-limited impulse at each phase
+    std::uint64_t samplesBefore(std::uint64_t cycle) const;  // output samples whose time is before `cycle`
+
+    std::uint32_t rate_ = 0;
+    std::uint32_t clock_ = 0;
+    std::uint32_t passSamples_ = 0;
+    std::uint32_t length_ = 0;          // samples in each difference buffer
+    float* differences_[sides] = {};    // one block, both sides
+    float level_[sides] = {};           // integrator state
+    float leak_ = 1.0f;
+
+    std::uint64_t origin_ = 0;          // cycle of output sample 0
+    std::uint64_t samplesDone_ = 0;     // output samples completed since origin
+    std::uint64_t passCycle_ = 0;
+    std::int64_t passPosition_ = 0;     // position of passCycle_ (32.32 fixed, samples from the buffer's start)
+    std::int64_t positionPerCycle_ = 0; // rate / clock, 32.32 fixed
+    std::int64_t lastPosition_ = 0;     // latest position a step may take
+};
+
+}  // namespace sc68

@@ -1,0 +1,67 @@
+// Measures on rendered frames (left, right interleaved 16-bit samples).
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace sc68test {
+
+using Frames = std::vector<std::int16_t>;  // 2 values a frame
+
+inline int frameCount(const Frames& frames) { return int(frames.size() / 2); }
+
+inline double rms(const Frames& frames, int side, int first = 0, int last = -1)
+{
+    if (last < 0)
+        last = frameCount(frames);
+    double sum = 0;
+    for (int i = first; i < last; ++i)
+        sum += double(frames[2 * i + side]) * frames[2 * i + side];
+    return last > first ? std::sqrt(sum / (last - first)) : 0.0;
+}
+
+// Sign changes, with a dead band so that noise around 0 does not count.
+inline int zeroCrossings(const Frames& frames, int side, int first = 0, int last = -1, int deadBand = 200)
+{
+    if (last < 0)
+        last = frameCount(frames);
+    int crossings = 0, sign = 0;
+    for (int i = first; i < last; ++i) {
+        int value = frames[2 * i + side];
+        int now = value > deadBand ? 1 : value < -deadBand ? -1 : 0;
+        if (now && sign && now != sign)
+            ++crossings;
+        if (now)
+            sign = now;
+    }
+    return crossings;
+}
+
+// Frequency of a periodic signal from its zero crossings, Hz.
+inline double measuredFrequency(const Frames& frames, int side, unsigned rate, int first = 0, int last = -1)
+{
+    if (last < 0)
+        last = frameCount(frames);
+    return zeroCrossings(frames, side, first, last) / 2.0 / ((last - first) / double(rate));
+}
+
+// Amplitude of the component at `frequency` (Goertzel, Hann window), in
+// sample units.
+inline double amplitudeAt(const Frames& frames, int side, double frequency, unsigned rate, int first = 0, int last = -1)
+{
+    if (last < 0)
+        last = frameCount(frames);
+    int n = last - first;
+    double w = 2 * M_PI * frequency / rate;
+    double coefficient = 2 * std::cos(w), s1 = 0, s2 = 0;
+    for (int i = 0; i < n; ++i) {
+        double window = 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1));
+        double s0 = window * frames[2 * (first + i) + side] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return 2 * std::sqrt(std::max(power, 0.0)) / (n * 0.5);
+}
+
+}  // namespace sc68test

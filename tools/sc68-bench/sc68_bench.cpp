@@ -1,0 +1,132 @@
+// sc68-bench [-s SECONDS] [--write FILE.sc68]
+//
+// Renders SECONDS (60) of a busy four-channel Paula replay (busy_replay.s:
+// a new note on most channels every six passes, volume slides and vibrato
+// every pass) through api68_ and prints how much faster than real time it
+// went (the best of five runs): in blocks of 11025 frames, and one frame a
+// call as the music player asks. The last line is the block figure:
+//   rendered S s of audio in T s: R x realtime
+// --write saves the replay as an SC68 file (for sc68render).
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "api68.h"
+
+extern const unsigned char busyReplay[];
+extern const unsigned int busyReplaySize;
+
+namespace {
+
+constexpr std::uint32_t loadAddress = 0x10000;
+constexpr std::uint32_t amigaHardware = 4;
+constexpr int runs = 5;
+
+void putLe32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+void putChunk(std::vector<std::uint8_t>& out, const char* code, const void* payload, std::uint32_t size)
+{
+    out.insert(out.end(), {'S', 'C', std::uint8_t(code[0]), std::uint8_t(code[1])});
+    putLe32(out, size);
+    auto* bytes = static_cast<const std::uint8_t*>(payload);
+    out.insert(out.end(), bytes, bytes + size);
+}
+
+// The replay as an SC68 file: one Amiga music without a length of its own.
+std::vector<std::uint8_t> busyDisk()
+{
+    static const char id[] = "SC68 Music-file / (c) (BeN)jamin Gerard / SasHipA-Dev  ";
+    std::vector<std::uint8_t> body;
+    putChunk(body, "FN", "busy\0", 5);
+    putChunk(body, "MU", nullptr, 0);
+    putChunk(body, "AN", "sc68-bench\0", 11);
+    std::uint8_t number[4];
+    for (auto [code, value] : {std::pair{"TY", amigaHardware}, std::pair{"AT", loadAddress}}) {
+        for (int i = 0; i < 4; ++i)
+            number[i] = std::uint8_t(value >> (8 * i));
+        putChunk(body, code, number, 4);
+    }
+    putChunk(body, "DA", busyReplay, busyReplaySize);
+    putChunk(body, "EF", nullptr, 0);
+    std::vector<std::uint8_t> file(id, id + 56);
+    file.insert(file.end(), {'S', 'C', '6', '8'});
+    putLe32(file, std::uint32_t(body.size() + 8));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// Seconds of wall time to render `frames` frames `perCall` at a time.
+double timeRendering(const std::vector<std::uint8_t>& disk, int frames, int perCall, unsigned& rate)
+{
+    api68_setup setup{};
+    setup.user_path = "";  // no configuration file: the defaults, every run
+    api68_t* instance = api68_init(&setup);
+    if (!instance || api68_load_buffer(instance, disk.data(), int(disk.size())) != 0) {
+        std::fprintf(stderr, "sc68-bench: the library does not start the replay\n");
+        std::exit(1);
+    }
+    rate = setup.sampling_rate;
+    std::vector<std::int16_t> buffer(2 * std::size_t(perCall));
+    api68_render(instance, buffer.data(), 1);  // starts the track
+    auto start = std::chrono::steady_clock::now();
+    for (int done = 0; done < frames; done += perCall)
+        if (api68_render(instance, buffer.data(), std::min(perCall, frames - done)) != 0) {
+            std::fprintf(stderr, "sc68-bench: render failed\n");
+            std::exit(1);
+        }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    api68_shutdown(instance);
+    return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    double seconds = 60;
+    const char* writeTo = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) {
+            seconds = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) {
+            writeTo = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: sc68-bench [-s SECONDS] [--write FILE.sc68]\n");
+            return 2;
+        }
+    }
+    if (!(seconds > 0 && seconds <= 170)) {
+        std::fprintf(stderr, "sc68-bench: SECONDS must be in (0, 170]\n");
+        return 2;
+    }
+    std::vector<std::uint8_t> disk = busyDisk();
+    if (writeTo) {
+        std::FILE* file = std::fopen(writeTo, "wb");
+        if (!file || std::fwrite(disk.data(), 1, disk.size(), file) != disk.size() || std::fclose(file) != 0) {
+            std::fprintf(stderr, "sc68-bench: cannot write %s\n", writeTo);
+            return 1;
+        }
+    }
+
+    // The best of a few runs: the machine is shared, the quickest run is the
+    // one least disturbed.
+    unsigned rate = 0;
+    timeRendering(disk, 44100, 11025, rate);  // warm up
+    const int frames = int(seconds * rate);
+    double single = 1e9, blocks = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        single = std::min(single, timeRendering(disk, frames, 1, rate));
+        blocks = std::min(blocks, timeRendering(disk, frames, 11025, rate));
+    }
+    std::printf("one frame a call: rendered %.0f s of audio in %.3f s: %.0f x realtime\n", seconds, single, seconds / single);
+    std::printf("rendered %.0f s of audio in %.3f s: %.0f x realtime\n", seconds, blocks, seconds / blocks);
+    return 0;
+}
