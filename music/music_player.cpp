@@ -105,8 +105,12 @@ int startMusic(const void* source, int32_t length, int32_t kind)
 
     openWaveDevice(&musicFormat, &musicDevice);
     pauseWaveDevice(musicDevice);
-    createWaveHeader(&firstHeader);
-    createWaveHeader(&secondHeader);
+    // Created once: a later start (tests start and stop the player again and
+    // again) uses the same two headers, which are never released.
+    if (!firstHeader)
+        createWaveHeader(&firstHeader);
+    if (!secondHeader)
+        createWaveHeader(&secondHeader);
     // The first render starts track 1.
     api68_render(musicInstance, firstSamples, bufferFrames);
     api68_render(musicInstance, secondSamples, bufferFrames);
