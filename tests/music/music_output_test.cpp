@@ -79,7 +79,7 @@ TEST(MusicOutput, StartAndStopRepeatedlyWhileRefillsRun)
     // queued, so the callback thread refills without a break and the stops
     // land in the middle of refills.
     DiskAudio audio("/dev/null", "0");
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 100; ++round) {
         ASSERT_EQ(startMusic(tuneFile, int32_t(tuneFileSize), 0), 1) << "round " << round;
         HWAVEOUT device = musicDevice;
         ASSERT_NE(device, nullptr);
