@@ -30,7 +30,8 @@ constexpr int firstTrack = 1;
 // set and returns, and none can queue a buffer again behind the reset, so the
 // close always succeeds and the library is shut down with no refill using it.
 // The gate is not held across the close: the reset waits for the callback
-// thread, which may be about to enter a refill.
+// thread, which may be about to enter a refill. A refill that shows an error
+// box holds the gate until the box is dismissed, and the stop waits with it.
 std::mutex refillGate;
 bool musicStopping = false;
 
