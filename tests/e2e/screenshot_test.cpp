@@ -2,6 +2,8 @@
 // intro, the scene after it.
 #include "support/x_session.h"
 
+#include "sc68/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,7 +76,9 @@ TEST(ProgramPictures, TheLogoFliesInThenTheSceneAppears)
 {
     XSession x;
     ASSERT_TRUE(x.connected());
-    ChildProcess child(program, {"SDL_AUDIODRIVER=dummy"}, ZR_BINARY_DIR "/e2e_pictures.log");
+    sc68test::TempDir musicHome;  // the music library's configuration goes here
+    ChildProcess child(program, {"SDL_AUDIODRIVER=dummy", "SC68_HOME=" + musicHome.str(), "SC68_DATA"},
+                       ZR_BINARY_DIR "/e2e_pictures.log");
     ASSERT_TRUE(child.started());
     auto box = x.waitForWindow("QUARVELIN PRESENTS NEW STUFF", 10s);
     ASSERT_TRUE(box);

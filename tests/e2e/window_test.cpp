@@ -2,6 +2,8 @@
 // each mode, Escape.
 #include "support/x_session.h"
 
+#include "sc68/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,9 +17,13 @@ const std::string program = ZR_BINARY_DIR "/bin/zr0113";
 const std::string question = "QUARVELIN PRESENTS NEW STUFF";
 
 struct ProgramRun {
+    sc68test::TempDir musicHome;  // the music library's configuration goes here
     XSession x;
     ChildProcess child;
-    explicit ProgramRun(const std::string& log) : child(program, {"SDL_AUDIODRIVER=dummy"}, log) {}
+    explicit ProgramRun(const std::string& log)
+        : child(program, {"SDL_AUDIODRIVER=dummy", "SC68_HOME=" + musicHome.str(), "SC68_DATA"}, log)
+    {
+    }
 
     std::optional<XWindowFound> answer(const std::string& key)
     {

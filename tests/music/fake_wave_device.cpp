@@ -12,7 +12,10 @@ PlatformWaveOut theDevice;
 
 void record(const char* function, HWAVEOUT device, WAVEHDR* header = nullptr)
 {
-    fakeWave.calls.push_back({function, device, header});
+    const FakeWaveCall call{function, device, header};
+    fakeWave.calls.push_back(call);
+    if (fakeWave.onCall)
+        fakeWave.onCall(call);
 }
 
 bool valid(HWAVEOUT device) { return device == &theDevice && fakeWave.open; }

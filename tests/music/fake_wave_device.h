@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct FakeWaveDevice {
     std::deque<WAVEHDR*> queue;
     std::vector<FakeWaveCall> calls;
     std::vector<FakeMessageBox> boxes;
+
+    // Called with each call's record just after it is made (before the fake
+    // acts on it), on the calling thread: lets a test hold a caller there.
+    std::function<void(const FakeWaveCall&)> onCall;
 };
 
 extern FakeWaveDevice fakeWave;

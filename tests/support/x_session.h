@@ -137,11 +137,12 @@ inline bool takeScreenshot(const std::string& path)
 }
 
 // A program started with extra environment settings ("NAME=value" sets, a
-// bare "NAME" removes), its standard output and error to a file.
+// bare "NAME" removes), its standard output and error to a file, its
+// standard input from `inputPath` (a terminal, for instance).
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::vector<std::string>& environment,
-                 const std::string& outputPath)
+                 const std::string& outputPath, const std::string& inputPath = "/dev/null")
     {
         std::vector<std::string> settings;
         auto overridden = [&](const std::string& entry) {
@@ -168,7 +169,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDWR | O_NOCTTY, 0);
         std::string path = program;
         char* argv[] = {path.data(), nullptr};
         if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
