@@ -144,9 +144,7 @@ TEST(ProgramSound, WithoutASoundDeviceTwoErrorBoxesThenASilentIntro)
         ASSERT_TRUE(error) << "error box " << box << " did not appear";
         EXPECT_EQ(error->name, "Error");
         sendKey(error->id, "Return");
-        for (int i = 0; i < 100 && !run.x.windowGone(error->id); ++i)
-            std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(run.x.windowGone(error->id));
+        ASSERT_TRUE(run.x.waitForWindowClosed(error->id, 5s)) << "error box " << box << " stayed";
     }
     auto window = run.x.waitForWindow("ZR0113", 10s);
     ASSERT_TRUE(window) << readText(run.log);

@@ -32,7 +32,13 @@ struct XWindowFound {
 
 class XSession {
 public:
-    XSession() : display_(XOpenDisplay(nullptr)) {}
+    XSession() : display_(XOpenDisplay(nullptr))
+    {
+        // Hear about top-level windows going away: the same window id may come
+        // back at once for the next window (a message box after a message box).
+        if (display_)
+            XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    }
     ~XSession()
     {
         if (display_)
@@ -53,11 +59,32 @@ public:
         auto end = std::chrono::steady_clock::now() + timeout;
         do {
             for (const XWindowFound& window : topLevelWindows())
-                if (window.name.find(part) != std::string::npos)
+                if (window.name.find(part) != std::string::npos) {
+                    discardEvents();  // what happened before this window was found
                     return window;
+                }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         } while (std::chrono::steady_clock::now() < end);
         return std::nullopt;
+    }
+
+    // Waits up to `timeout` for a window found by waitForWindow to be closed
+    // (unmapped or destroyed), even if its id is reused at once.
+    bool waitForWindowClosed(Window id, std::chrono::milliseconds timeout)
+    {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        do {
+            XSync(display_, False);
+            while (XPending(display_)) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if ((event.type == UnmapNotify && event.xunmap.window == id) ||
+                    (event.type == DestroyNotify && event.xdestroywindow.window == id))
+                    return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     }
 
     bool windowGone(Window id)
@@ -94,6 +121,15 @@ public:
     }
 
 private:
+    void discardEvents()
+    {
+        XSync(display_, False);
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+        }
+    }
+
     std::string windowName(Window window)
     {
         Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
