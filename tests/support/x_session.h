@@ -18,7 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +34,10 @@ class XSession {
 public:
     XSession() : display_(XOpenDisplay(nullptr))
     {
+        // Windows of other programs come and go while we look at them; a
+        // request about one that has just gone fails with BadWindow, which
+        // Xlib's default handler would turn into exiting the test.
+        XSetErrorHandler(ignoreError);
         // Hear about top-level windows going away: the same window id may come
         // back at once for the next window (a message box after a message box).
         if (display_)
@@ -121,6 +125,8 @@ public:
     }
 
 private:
+    static int ignoreError(Display*, XErrorEvent*) { return 0; }
+
     void discardEvents()
     {
         XSync(display_, False);
@@ -200,20 +206,36 @@ public:
             envp.push_back(setting.data());
         envp.push_back(nullptr);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputPath.c_str(), O_RDWR | O_NOCTTY, 0);
+        // Opened before the fork: the child only duplicates descriptors and
+        // execs. It is killed if the test dies first, so that no window of a
+        // failed test lingers on the display into the next one.
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int input = open(inputPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         std::string path = program;
         char* argv[] = {path.data(), nullptr};
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t parent = getpid();
+        if (output >= 0 && input >= 0)
+            pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);  // with the message boxes it opens
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit(127);
+            dup2(input, STDIN_FILENO);
+            dup2(output, STDOUT_FILENO);
+            dup2(output, STDERR_FILENO);
+            execve(path.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        if (output >= 0)
+            close(output);
+        if (input >= 0)
+            close(input);
     }
     ~ChildProcess()
     {
+        if (pid_ > 0)
+            kill(-pid_, SIGKILL);  // whatever the program left behind
         if (pid_ > 0 && !exited_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
