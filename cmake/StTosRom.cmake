@@ -1,6 +1,9 @@
-# cmake -DSOURCE=st_tos.s -DOUTPUT=st_tos_rom.cpp -DPREFIX=<m68k binutils prefix> -DWORK=<dir> -P StTosRom.cmake
+# cmake -DSOURCE=st_tos.s -DOUTPUT=st_tos_rom.cpp -DPREFIX=<m68k binutils prefix> -DWORK=<dir>
+#       [-DEXPECT=<committed st_tos_rom.cpp>] -P StTosRom.cmake
 # Assembles the ST's ROM routines, links them at $FC0000 and writes their
 # bytes as a C++ table (stTosRom, stTosRomSize in namespace sc68).
+# With EXPECT, fails unless the table written equals that file: the check
+# that the committed table is the source's.
 foreach(var SOURCE OUTPUT PREFIX WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "StTosRom.cmake: ${var} is not set")
@@ -39,3 +42,10 @@ foreach(at RANGE 0 ${last} 2)
 endforeach()
 string(APPEND text "\n};\nconst std::uint32_t stTosRomSize = ${size};\n\n}  // namespace sc68\n")
 file(WRITE ${OUTPUT} "${text}")
+
+if(DEFINED EXPECT)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECT} RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "StTosRom.cmake: ${EXPECT} is not the table of ${SOURCE}: run the build target st-tos-update")
+  endif()
+endif()
