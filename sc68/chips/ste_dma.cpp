@@ -181,7 +181,7 @@ std::uint64_t SteDma::nextFrameEndCycle() const
 void SteDma::writeAddressByte(std::uint32_t& reg, int shift, std::uint8_t value)
 {
     switch (shift) {
-    case 16: reg = (value & highByteMask) << 16; break;  // clears the middle and low bytes
+    case 16: reg = (reg & 0x00FFFF) | std::uint32_t(value & highByteMask) << 16; break;
     case 8: reg = (reg & 0x3F00FF) | std::uint32_t(value) << 8; break;
     default: reg = (reg & 0x3FFF00) | (value & lowByteMask); break;
     }

@@ -24,9 +24,9 @@
 // cycle 0), so a rate written mid-frame takes over at the next one.
 //
 // Addresses have 22 bits (4 MiB, the most RAM an STE takes) and are even:
-// the high bytes have six bits, the low bytes no bit 0. Writing a high byte
-// clears the middle and low bytes of its register (programs write the high
-// byte first). The counter counts through the whole address space: a frame
+// the high bytes have six bits, the low bytes no bit 0. Each byte keeps what
+// is written to it, so the high and middle bytes may come in either order
+// (the documented rule is only that the low byte goes last). The counter counts through the whole address space: a frame
 // whose end lies below its start plays to the top of the space, wraps to 0
 // and plays on until it reaches the end; one whose end equals its start
 // plays the whole 4 MiB round (every frame is at least one word long, so

@@ -229,12 +229,19 @@ TEST(SteDma, RegistersKeepTheBitsTheHardwareHas)
         EXPECT_EQ(rig.read(c.offset), c.read);
     }
 
-    // A high byte clears the rest of its address; words reach the odd byte.
+    // An address's bytes stand alone, so every order of writing them gives
+    // the same address; words reach the odd byte.
+    const std::uint32_t orders[][3] = {{startHigh, startMiddle, startLow},
+                                       {startMiddle, startHigh, startLow},
+                                       {startLow, startMiddle, startHigh}};
+    for (const auto& order : orders) {
+        SteRig rig;
+        rig.writeAddress(startHigh, 0x3FFFFE);
+        for (std::uint32_t offset : order)
+            rig.write(offset, std::uint8_t(0x123456 >> (8 * ((startLow - offset) / 2))));
+        EXPECT_EQ(rig.readAddress(startHigh), 0x123456u) << "first written: " << order[0];
+    }
     SteRig rig;
-    rig.writeAddress(startHigh, 0x123456);
-    EXPECT_EQ(rig.readAddress(startHigh), 0x123456u);
-    rig.write(startHigh, 0x07);
-    EXPECT_EQ(rig.readAddress(startHigh), 0x070000u);
     rig.writeWord(endMiddle - 1, 0xAB12);
     EXPECT_EQ(rig.read(endMiddle), 0x12);
     EXPECT_EQ(rig.readWord(mode - 1), 0x0000);
