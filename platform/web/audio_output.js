@@ -130,12 +130,23 @@ mergeInto(LibraryManager.library, {
         AudioOutput.context.resume();
     },
 
-    // Without a gesture so far, the next one anywhere on the page resumes the sound.
+    // Without a gesture so far (or after one the browser does not count,
+    // such as Escape), each further one anywhere on the page tries to resume
+    // the sound, until it runs.
     resumeOnNextGesture: function() {
-      function resume() {
-        AudioOutput.unlock();
+      function stop() {
         window.removeEventListener('pointerdown', resume, true);
         window.removeEventListener('keydown', resume, true);
+      }
+      function resume() {
+        AudioOutput.unlock();
+        var context = AudioOutput.context;
+        if (!context || context.state === 'running')
+          return stop();
+        context.resume().then(function() {
+          if (context.state === 'running')
+            stop();
+        }, function() {});
       }
       window.addEventListener('pointerdown', resume, true);
       window.addEventListener('keydown', resume, true);
@@ -195,10 +206,10 @@ mergeInto(LibraryManager.library, {
     if (!(window.AudioContext || window.webkitAudioContext))
       return 0;
     try {
-      if (!AudioOutput.context) {
+      if (!AudioOutput.context)
         AudioOutput.unlock();
+      if (AudioOutput.context.state !== 'running')
         AudioOutput.resumeOnNextGesture();
-      }
     } catch (e) {
       err('zr0113: no audio context: ' + e.message);
       return -1;

@@ -229,6 +229,12 @@ def windowed_run(page, url, out_dir, reference, checks):
     checks.check("sound frames are played, and more as time goes on",
                  0 < sound_early.get("framesPlayed", 0) < sound_late.get("framesPlayed", 0))
     checks.check("the sound plays at 44100 Hz", sound_late.get("sampleRate") == 44100)
+    # Underruns: none on a normal machine; a few buffers' worth is let pass
+    # for a loaded test machine.
+    played = sound_late.get("framesPlayed", 0) - sound_early.get("framesPlayed", 0)
+    gaps = sound_late.get("gapFrames", 0) - sound_early.get("gapFrames", 0)
+    checks.check("the sound plays without gaps from 2 s to 9 s", gaps <= played // 50,
+                 f"{gaps} gap frames in {played}")
 
     ended = hold_until(page, "Escape", 27, "zrStatus.phase === 'ended' && zrStatus.exitStatus === 0", 10)
     checks.check("Escape ends the intro with status 0", bool(ended))
@@ -257,6 +263,15 @@ def whole_page_run(page, url, out_dir, checks):
     checks.check("the whole-page canvas draws at the page's size", size == view, f"{size}")
     time.sleep(1.0)
     photograph(page, canvas, os.path.join(out_dir, "web_whole_page.png"))
+    # Escape is no gesture that may start sound; the next click on the page
+    # must, whichever way the browser counted the answer.
+    click(page, canvas)
+    sounding = page.wait_for("zrStatus.sound && zrStatus.sound.framesPlayed > 0", 10)
+    before = status(page).get("sound", {}).get("framesPlayed", 0)
+    time.sleep(1.0)
+    after = status(page).get("sound", {}).get("framesPlayed", 0)
+    checks.check("after No by the keyboard, a click starts the sound", bool(sounding) and after > before,
+                 f"{before} then {after} frames played")
     checks.check("Escape ends it", bool(hold_until(page, "Escape", 27, "zrStatus.phase === 'ended'", 10)))
 
 
