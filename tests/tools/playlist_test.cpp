@@ -148,6 +148,22 @@ TEST_F(PlaylistTest, MovesGoToTheNextOrPreviousTrackOrFile)
     list.previousTrack();
     EXPECT_EQ(list.render(buffer.data(), 100), 100);
     EXPECT_EQ(started.back(), Position(2, 1));
+
+    // The rendering runs ahead of what is heard, here into a's track 2 while
+    // track 1 is heard: moves count from the track heard.
+    const std::pair<void (Playlist::*)(), Position> fromHeard[] = {
+        {&Playlist::nextTrack, {0, 2}}, {&Playlist::previousTrack, {0, 1}}, {&Playlist::nextFile, {1, 1}}};
+    Frames ahead(2 * 600);
+    for (const auto& [move, expected] : fromHeard) {
+        started.clear();
+        Playlist list = playlist({{a, b, c}, 0, 0.01, false});  // 441 frames a track
+        list.render(ahead.data(), 600);
+        ASSERT_EQ(started.back(), Position(0, 2));
+        list.countFrom(0, 1);
+        (list.*move)();
+        EXPECT_EQ(list.render(buffer.data(), 100), 100);
+        EXPECT_EQ(started.back(), expected);
+    }
 }
 
 TEST_F(PlaylistTest, WhatDoesNotPlayIsToldOnceAndPassedOver)

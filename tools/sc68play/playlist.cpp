@@ -76,6 +76,14 @@ void Playlist::stepForward()
         moveTo(file_ + 1, firstTrack(), 1);
 }
 
+void Playlist::countFrom(int file, int track)
+{
+    if (file < 0 || file >= int(states_.size()) || track < 1)
+        return;
+    file_ = file;
+    track_ = track;
+}
+
 void Playlist::nextTrack()
 {
     stepForward();

@@ -53,6 +53,10 @@ class Playlist {
     // following ones. Fewer only when the list ends.
     int render(std::int16_t* out, int frames);
 
+    // Moves count from the track being rendered, or from the one given to
+    // countFrom just before: the track being heard, which the rendering,
+    // some buffers ahead, may have left already.
+    void countFrom(int file, int track);
     void nextTrack();
     void previousTrack();  // from a file's first track: the previous file's last
     void nextFile();

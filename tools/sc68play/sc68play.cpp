@@ -222,13 +222,22 @@ int play(const Settings& settings, api68_t* instance, UINT deviceId)
             key = readKey(waitStep);
         else
             audio.waitForPlayed(waitStep);
+        // A move counts from the track heard (the rendering runs some
+        // buffers ahead, maybe into the next track); what is queued goes.
+        const auto move = [&](void (Playlist::*to)()) {
+            audio.dropQueued();
+            if (shown.file >= 0)
+                playlist.countFrom(shown.file, shown.track);
+            (playlist.*to)();
+            showNextQueued = true;
+        };
         switch (key) {
         case Key::pause: audio.pause(!audio.paused()); break;
         case Key::quit: quit = true; break;
-        case Key::nextTrack: audio.dropQueued(); playlist.nextTrack(); showNextQueued = true; break;
-        case Key::previousTrack: audio.dropQueued(); playlist.previousTrack(); showNextQueued = true; break;
-        case Key::nextFile: audio.dropQueued(); playlist.nextFile(); showNextQueued = true; break;
-        case Key::previousFile: audio.dropQueued(); playlist.previousFile(); showNextQueued = true; break;
+        case Key::nextTrack: move(&Playlist::nextTrack); break;
+        case Key::previousTrack: move(&Playlist::previousTrack); break;
+        case Key::nextFile: move(&Playlist::nextFile); break;
+        case Key::previousFile: move(&Playlist::previousFile); break;
         default: break;
         }
     }
