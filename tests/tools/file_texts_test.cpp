@@ -1,6 +1,7 @@
 // Texts from files reach the terminal escaped: an SNDH "TITL" or an SC68 disk
 // name with escape sequences changes no terminal title nor colour, and a
-// newline in it forges no output line, whichever tool prints it.
+// newline in it forges no output line, whichever tool prints it. And what
+// sc68info shows of an SNDH file's tags.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +69,32 @@ TEST(FileTexts, EveryToolPrintsTitlesAndNamesEscaped)
             EXPECT_NE(output.find(shown), std::string::npos) << output;
         }
     }
+}
+
+// What sc68info shows of an SNDH file's tags: sub-tunes with their names,
+// lengths, hardware (a FLAG "e" asks for the STE) and replay rate; year and
+// credits.
+TEST(FileTexts, Sc68infoShowsTheSndhTags)
+{
+    TempDir dir;
+    const std::string sndh = writeSndh(dir / "tags.sndh",
+                                       "TITLTwo\0COMMSomeone\0##02#!SN\0\x08\0\x0dTC99\0Second\0"
+                                       "FLAG\0\x08\0\x0bye\0y\0\0TIME\0\x0a\0\x14YEAR1991\0RIPPR\0!V60\0HDNS"s);
+    ToolRun run = runTool("sc68info", {sndh}, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"Title:     Two\n", "Composer:  Someone\n", "Year:      1991\n", "Ripper:    R\n",
+                             "Flags:     ye\n", "Tracks:    2 (default 1), 0:30 in all\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    const std::size_t first = run.out.find("   1  0:10  Atari STE (YM-2149, DMA sound)  60 Hz");
+    const std::size_t second = run.out.find("   2  0:20  Atari ST (YM-2149)");
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(second, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("TC99", first), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Second", second), std::string::npos) << run.out;
+
+    run = runTool("sc68info", {"--json", sndh}, {});
+    for (const char* field : {"\"flags\":\"ye\"", "\"flags\":\"y\"", "\"year\":\"1991\"", "\"time_ms\":20000"})
+        EXPECT_NE(run.out.find(field), std::string::npos) << field << "\n" << run.out;
 }
 
 }  // namespace
