@@ -198,6 +198,8 @@ bool writeConfig(const Config68& config, const char* directory)
         return recordError("config: cannot create directory [%s]: %s", directory, std::strerror(errno)) == 0;
     if (!followLinks(path, target, sizeof target))
         return recordError("config: cannot follow the links of [%s]", path) == 0;
+    if (!isRegularOrAbsent(target))
+        return recordError("config: [%s] is not a regular file: not written", target) == 0;
     removeStaleTemporaries(target, temporaryMark, longestText, staleSeconds);
 
     char text[longestText];

@@ -96,6 +96,14 @@ bool followLinks(const char* path, char* target, std::size_t capacity)
     return std::snprintf(target, capacity, "%s", path) < int(capacity);
 }
 
+bool isRegularOrAbsent(const char* path)
+{
+    struct _stat64 info;
+    if (_stat64(path, &info) != 0)
+        return errno == ENOENT;
+    return (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
 bool beginReplacement(Replacement& replacement, const char* target, const char* mark)
 {
     // _mktemp_s makes a name that is free now; _O_EXCL makes sure it is still
@@ -221,6 +229,14 @@ bool followLinks(const char* path, char* target, std::size_t capacity)
         std::memcpy(target + keep, link, std::size_t(length) + 1);
     }
     return false;
+}
+
+bool isRegularOrAbsent(const char* path)
+{
+    struct stat info;
+    if (::stat(path, &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode);
 }
 
 bool beginReplacement(Replacement& replacement, const char* target, const char* mark)

@@ -32,6 +32,10 @@ bool readRegularFile(const char* path, ConsumeBlock consume, void* context);
 // bytes. False on a loop of links or a name too long. Windows: `path`.
 bool followLinks(const char* path, char* target, std::size_t capacity);
 
+// True when `path` names a regular file, or nothing yet: what a replacement
+// may take the place of (never a directory, a FIFO or a device).
+bool isRegularOrAbsent(const char* path);
+
 // A file written beside `target` and put in its place in one step: `target`
 // is then the old file or the new one, never neither. The temporary file is
 // named `target`, `mark`, then six letters or digits; while it is written it

@@ -177,6 +177,19 @@ TEST(Config, ASymbolicLinkIsWrittenThrough)
     sc68::clearErrors();
     EXPECT_FALSE(sc68::writeConfig(config, (dir / "home").c_str()));
     EXPECT_GT(sc68::errorCount(), 0);
+
+    // Nor is a link to what is no regular file replaced by one: a FIFO, a
+    // directory (and so /dev/null, for a configuration thrown away).
+    ASSERT_EQ(::mkfifo((dir / "kept/pipe").c_str(), 0600), 0);
+    for (const char* link : {"../kept/pipe", "../kept"}) {
+        SCOPED_TRACE(link);
+        std::filesystem::remove(dir / "home/config.txt");
+        std::filesystem::create_symlink(link, dir / "home/config.txt");
+        sc68::clearErrors();
+        EXPECT_FALSE(sc68::writeConfig(config, (dir / "home").c_str()));
+        EXPECT_GT(sc68::errorCount(), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / "kept/pipe"));
 }
 
 // Sets a file's (or link's) modification time `seconds` into the past.
