@@ -53,6 +53,16 @@ TEST(Sc68Render, ReplayFaultsAreWarnedOnceAndTheRenderGoesOn)
     auto found = std::sregex_iterator(render.output.begin(), render.output.end(), warning);
     EXPECT_EQ(std::distance(found, std::sregex_iterator()), 1) << render.output;
     EXPECT_EQ(readFile(dir / "out.wav").size(), 44u + 88200 * 4);
+
+    // The exit routine runs when the render stops the track: its faults too.
+    faulty.d0 = 7;
+    disk = buildSc68({faulty});
+    writeFile(dir / "in.sc68", std::string(disk.begin(), disk.end()));
+    render = run("'" + (dir / "in.sc68") + "' -s 1 -o '" + (dir / "out.wav") + "'", dir);
+    ASSERT_EQ(render.status, 0) << render.output;
+    EXPECT_NE(render.output.find("sc68render: warning: replay fault: illegal instruction at $0100"), std::string::npos)
+        << render.output;
+    EXPECT_NE(render.output.find(" in the exit routine\n"), std::string::npos) << render.output;
 }
 
 TEST(Sc68Render, WritesAWavFileAndTheSpeedLast)

@@ -181,6 +181,11 @@ int renderTrack(api68_t* instance, const Settings& settings, const std::string& 
         wav.discard();
         return interruptedStatus;
     }
+    // The track stops here: its exit routine runs (no frame is rendered), so
+    // that what it runs into is told as well.
+    int none = 0;
+    api68_request_stop(instance);
+    api68_render_counted(instance, block.data(), 1, &none);
     for (const std::string& note : tool::libraryNotes(instance))
         std::fprintf(stderr, "%s: warning: %s\n", description.name, note.c_str());
     if (!wav.close())

@@ -58,8 +58,9 @@ struct Timing {
     double wall = 1e9;
 };
 
-// Renders `seconds` of the file's default track; false when it cannot.
-bool timeRendering(const char* path, double seconds, Timing& best)
+// Renders `seconds` of the file's default track; false when it cannot. With
+// `warn`, what the replay ran into goes to standard error as warnings.
+bool timeRendering(const char* path, double seconds, bool warn, Timing& best)
 {
     api68_setup setup{};
     setup.user_path = "";  // no configuration file: the defaults, every run
@@ -81,6 +82,9 @@ bool timeRendering(const char* path, double seconds, Timing& best)
     if (!ok)
         tool::failure(description, "%s",
                       tool::withReasons(tool::printable(path) + ": the track cannot be played", instance).c_str());
+    else if (warn)
+        for (const std::string& note : tool::libraryNotes(instance))
+            std::fprintf(stderr, "%s: warning: %s: %s\n", description.name, tool::printable(path).c_str(), note.c_str());
     api68_shutdown(instance);
     best.cpu = std::min(best.cpu, cpu);
     best.wall = std::min(best.wall, wall);
@@ -108,7 +112,7 @@ int main(int argc, char** argv)
         Timing best;
         bool ok = true;
         for (int run = 0; ok && run < runs; ++run)
-            ok = timeRendering(path.c_str(), seconds, best);
+            ok = timeRendering(path.c_str(), seconds, run == 0, best);
         if (!ok) {
             status = tool::exitFailure;
             continue;

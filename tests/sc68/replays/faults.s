@@ -3,12 +3,13 @@
 |   1 illegal instruction, 2 address error (a word written at an odd
 |   address), 3 privilege violation (user mode, then a write to SR),
 |   4 double fault (an odd stack, then an odd read), 5 a play routine that
-|   never returns, 6 an address error in init.
+|   never returns, 6 an address error in init; 7 an illegal instruction in
+|   the exit routine.
 | Init keeps D0 in the long word at 0x400 and counts play calls at 0x404.
 
         .text
         bra.w   init
-        .word   0, 0
+        bra.w   exit
         bra.w   play
 
 init:   move.l  d0, 0x400.w
@@ -33,6 +34,10 @@ play:   addq.l  #1, 0x404.w
         cmp.l   #5, d0
         beq.s   forever
 done:   rts
+
+exit:   cmp.l   #7, 0x400.w
+        beq.s   illegal
+        rts
 
 illegal:
         .word   0x4afc
