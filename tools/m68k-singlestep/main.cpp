@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "printable_text.h"
 
 #include "cpu/m68k.h"
 #include "vectors.h"
@@ -194,8 +195,9 @@ int main(int argc, char** argv)
         std::string name = path.substr(path.find_last_of('/') + 1);
         if (name.size() > 9 && name.compare(name.size() - 9, 9, ".json.bin") == 0)
             name.resize(name.size() - 9);
+        name = tool::printable(name);
         if (!m68kvectors::readFile(path, tests, error)) {
-            tool::failure(description, "%s: %s", path.c_str(), error.c_str());
+            tool::failure(description, "%s: %s", tool::printable(path).c_str(), tool::printable(error).c_str());
             unreadable = true;
             continue;
         }
@@ -217,7 +219,7 @@ int main(int argc, char** argv)
             }
             if (options.verbose && !diff.empty() && shown < verboseLimit) {
                 ++shown;
-                std::printf("  %s: expected/actual%s\n", t.name.c_str(), diff.c_str());
+                std::printf("  %s: expected/actual%s\n", tool::printable(t.name).c_str(), diff.c_str());
             }
         }
         if (options.cycles)
