@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -131,16 +132,63 @@ TEST(Capture, TheSoundIsTheIntrosForExactlyTheFramesTime)
 
 TEST(Capture, UnusableArgumentsAreRefusedWithTheUsage)
 {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--fps 0", "--fps: '0' is not a frame rate"},
+        {"--fps 181", "--fps: '181' is not a frame rate"},
+        {"--fps 29.97", "--fps: '29.97' is not a frame rate, a whole number"},
+        {"--fps", "--fps: '--out' is not a frame rate"},  // the next argument is its value
+        {"--size 8x8", "--size: '8x8' is not a size"},
+        {"--size 800", "--size: '800' is not a size"},
+        {"--size 800x600x2", "--size: '800x600x2' is not a size"},
+        {"--seconds -1", "--seconds: '-1' is not a length"},
+        {"--seconds soon", "--seconds: 'soon' is not a length"},
+        // 44100 Hz of 4-byte frames: a WAV file's 32-bit sizes hold 24347.9 s.
+        {"--seconds 24348", "--seconds 24348: at 44100 Hz a WAV file holds at most 24347 s (4 GiB)"},
+        {"-s 6:46:00", "-s: '6:46:00' is not a length"},
+        {"--loud", "unknown option --loud"},
+        {"--mp4 out.mp4 --size 161x120", "an H.264 video needs an even width and height"},
+    };
     TempDir dir;
-    for (const char* arguments : {"--fps 0", "--fps 181", "--fps", "--size 8x8", "--size 800",
-                                  "--size 800x600x2", "--seconds -1", "--seconds soon", "--loud",
-                                  "--mp4 out.mp4 --size 161x120"}) {
-        SCOPED_TRACE(arguments);
-        ToolRun run = capture(std::string(arguments) + " --out " + dir / "capture", dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ToolRun run = capture(std::string(c.arguments) + " --out " + dir / "capture", dir);
         EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.output.find(std::string("zr0113-capture: ") + c.message), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("usage: zr0113-capture"), std::string::npos) << run.output;
         EXPECT_FALSE(std::filesystem::exists(dir / "capture"));
     }
+}
+
+// The frames of a longer capture before would follow the new ones in a
+// "frame%05d.png" pattern; the tool's own frame names go, nothing else.
+TEST(Capture, FramesOfAnEarlierCaptureAreRemovedAndNothingElse)
+{
+    TempDir dir;
+    const std::string out = dir / "capture";
+    std::filesystem::create_directories(out + "/frame00009.png");  // a directory: stays
+    const std::vector<std::string> earlier = {"frame00001.png", "frame00042.png", "frame123456.png"};
+    const std::vector<std::string> others = {"frame0001.png", "frame000001.png", "frame00001.PNG",
+                                             "frame00002.png.bak", "notes.txt"};
+    for (const std::string& name : earlier)
+        sc68test::writeFile(out + "/" + name, "old");
+    for (const std::string& name : others)
+        sc68test::writeFile(out + "/" + name, "mine");
+
+    ToolRun run = capture("--seconds 0.1 --fps 10 --size 16x16 --out " + out, dir);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("removed 3 frames of an earlier capture"), std::string::npos) << run.output;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = others;
+    expected.insert(expected.end(), {"frame00000.png", "frame00009.png", "sound.wav"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST(Capture, WithoutFfmpegAVideoIsRefusedBeforeAnythingIsCaptured)

@@ -18,6 +18,9 @@ const std::vector<std::string> tools = {
 #ifdef ZR_SC68_BENCH
     "sc68-bench",
 #endif
+#ifdef ZR_INTRO_TOOLS
+    "zr-frame-bench", "zr0113-capture",
+#endif
 };
 
 TEST(ToolArguments, HelpVersionAndUnknownOptionsAreTheSameForEveryTool)
@@ -112,6 +115,10 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"m68k-singlestep", {}, 2, "no test vector file"},
         {"m68k-singlestep", {"/nonexistent/a.json.bin"}, 1, "m68k-singlestep: /nonexistent/a.json.bin: cannot open"},
         {"tunegen", {"--source", "."}, 2, "--source, --work and --out are needed"},
+#ifdef ZR_INTRO_TOOLS
+        {"zr-frame-bench", {"--frames", "1.5"}, 2, "--frames: '1.5' is not a number of frames"},
+        {"zr-frame-bench", {"-s", "-1"}, 2, "-s: '-1' is not a length in seconds"},
+#endif
     };
     for (const Case& c : cases) {
         std::string line = c.tool;

@@ -1,4 +1,4 @@
-// zr-frame-bench [--frames N] [--scene-seconds S]
+// zr-frame-bench [-n|--frames N] [-s|--scene-seconds S]
 //
 // Opens the intro's 800 x 600 window, as the answer Yes does, and prints:
 // - start-up: the time from the answer to the start-up question to the first
@@ -23,6 +23,9 @@
 #include "process_figures.h"
 #include "start_up_steps.h"
 
+#include "command_line.h"
+#include "printable_text.h"
+
 #include "display/display.h"
 #include "effects/dot_grid.h"
 #include "effects/text_pages.h"
@@ -42,14 +45,16 @@
 
 namespace {
 
-constexpr int defaultFrames = 1200;
+constexpr long defaultFrames = 1200;
+constexpr long longestRun = 1000000;
 constexpr int blockFrames = 30;
 constexpr double defaultSceneSeconds = 30.0;
+constexpr double longestScene = 3600.0;
 constexpr double introSeconds = 5.0;  // the logo's time before the scene
 constexpr size_t mappingsShown = 6;
 
 struct BenchOptions {
-    int frames = defaultFrames;
+    long frames = defaultFrames;
     double sceneSeconds = defaultSceneSeconds;
 };
 
@@ -64,44 +69,50 @@ struct LoopFigures {
     double cpuMillisecondsPerFrame(double seconds) const { return 1000.0 * seconds / frames; }
 };
 
-[[noreturn]] void usage(const char* problem)
-{
-    std::fprintf(stderr,
-                 "zr-frame-bench: %s\n"
-                 "usage: zr-frame-bench [--frames N] [--scene-seconds S]\n"
-                 "  --frames N         frames of each timed loop (default %d)\n"
-                 "  --scene-seconds S  seconds of scene before the memory figure, 0 for none "
-                 "(default %g)\n",
-                 problem, defaultFrames, defaultSceneSeconds);
-    std::exit(2);
-}
+enum OptionId { framesOption, sceneSecondsOption };
 
-double numberAfter(int& i, int argc, char** argv, double least, double most)
-{
-    if (i + 1 >= argc)
-        usage((std::string(argv[i]) + " needs a value").c_str());
-    const char* text = argv[++i];
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(value >= least && value <= most))
-        usage((std::string("not a usable value: ") + text).c_str());
-    return value;
-}
+constexpr tool::Option options[] = {
+    {framesOption, 'n', "frames", "N", "frames of each timed loop, 1 to 1000000 (default 1200)"},
+    {sceneSecondsOption, 's', "scene-seconds", "S",
+     "seconds of the scene before the memory figure, at most 3600; 0 for none (default 30)"},
+};
 
-BenchOptions parseOptions(int argc, char** argv)
+constexpr tool::Tool description = {
+    "zr-frame-bench",
+    "[OPTIONS]",
+    "Times the intro's start-up, measures its memory after S seconds of the scene, and\n"
+    "compares its frame loop with a bare loop drawing the same geometry.",
+    options,
+    "It opens the intro's 800 x 600 window (under xvfb-run -a without a display). The\n"
+    "two loops take turns every 30 frames; for each it prints frames per second and\n"
+    "the main thread's CPU time per frame, then the ratio of the two frame rates.\n"
+    "The sound goes to SDL's dummy driver unless SDL_AUDIODRIVER names another.\n"
+    "Escape (or closing the window) ends the run early.\n",
+};
+
+int readSettings(int argc, char** argv, BenchOptions& settings)
 {
-    BenchOptions options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0)
-            options.frames = int(numberAfter(i, argc, argv, 1, 1e6));
-        else if (std::strcmp(argv[i], "--scene-seconds") == 0)
-            options.sceneSeconds = numberAfter(i, argc, argv, 0, 3600);
-        else if (std::strcmp(argv[i], "--help") == 0)
-            usage("a frame-rate benchmark of the intro");
-        else
-            usage((std::string("unknown argument ") + argv[i]).c_str());
+    tool::CommandLine line;
+    if (int status = tool::readCommandLine(description, argc, argv, line); status != tool::keepGoing)
+        return status;
+    for (const tool::GivenOption& given : line.options) {
+        switch (given.option->id) {
+        case framesOption:
+            if (!tool::readInteger(given.value, 1, longestRun, settings.frames))
+                return tool::badValue(description, given, "a number of frames from 1 to 1000000");
+            break;
+        case sceneSecondsOption:
+            if (std::strcmp(given.value, "0") == 0)
+                settings.sceneSeconds = 0;
+            else if (!tool::readSeconds(given.value, longestScene, settings.sceneSeconds))
+                return tool::badValue(description, given, "a length in seconds (0 to 3600)");
+            break;
+        default: break;
+        }
     }
-    return options;
+    if (!line.operands.empty())
+        return tool::usageError(description, "unexpected argument '%s'", tool::printable(line.operands[0]).c_str());
+    return tool::keepGoing;
 }
 
 void stopOnEscape()
@@ -240,7 +251,9 @@ void printLoop(const char* name, const LoopFigures& figures, bool withDrawing)
 
 int main(int argc, char** argv)
 {
-    BenchOptions options = parseOptions(argc, argv);
+    BenchOptions options;
+    if (int status = readSettings(argc, argv, options); status != tool::keepGoing)
+        return status;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
 
     timeStartUp();
@@ -254,7 +267,7 @@ int main(int argc, char** argv)
 
     LoopFigures scene, reference;
     RecordedFrame recorded;
-    compareLoops(options.frames, scene, reference, recorded);
+    compareLoops(int(options.frames), scene, reference, recorded);
     printLoop("scene loop (the intro's frames)", scene, true);
     if (scene.pageFormedAt >= 0)
         std::printf("  the first page stood formed from frame %d\n", scene.pageFormedAt);

@@ -4,6 +4,9 @@
 // DIR/frame00000.png... (DIR: "capture") at F (60) frames a second and
 // W x H (800 x 600) pixels, and the sound those frames cover as
 // DIR/sound.wav; with --mp4, ffmpeg then makes an H.264 + AAC video of them.
+// The frames of an earlier capture into DIR go first, so that none is left
+// behind the new ones for a "frame%05d.png" pattern to pick up. S is refused
+// when its sound would not fit a WAV file's 32-bit sizes (about 6.7 hours).
 //
 // It runs the intro's own start-up, answered Yes, and its own frame loop on
 // the platform's manual clock, which stands still while a frame is drawn and
@@ -15,6 +18,7 @@
 // off screen with Mesa's software renderer, unless SDL_VIDEODRIVER or
 // LIBGL_ALWAYS_SOFTWARE say otherwise. The same arguments give the same
 // files, byte for byte.
+#include "frame_files.h"
 #include "png_file.h"
 #include "recorded_wave_out.h"
 #include "video_file.h"
@@ -25,6 +29,9 @@
 #include "music/music_player.h"
 #include "platform/extensions.h"
 #include "platform/gl.h"
+
+#include "command_line.h"
+#include "printable_text.h"
 
 #include <unistd.h>
 
@@ -40,105 +47,117 @@
 namespace {
 
 constexpr double defaultSeconds = 30.0;
-constexpr int defaultFps = 60;
-constexpr int defaultWidth = 800;
-constexpr int defaultHeight = 600;
+constexpr long defaultFps = 60;
+constexpr long defaultWidth = 800;
+constexpr long defaultHeight = 600;
 constexpr const char* defaultDirectory = "capture";
 // The pacing wait lets a frame go after 5.5 ms: more than 180 frames a
 // second would make it spin on the standing clock.
-constexpr int highestFps = 180;
-constexpr int smallestSide = 16;
-constexpr int largestSide = 4096;
+constexpr long highestFps = 180;
+constexpr long smallestSide = 16;
+constexpr long largestSide = 4096;
+constexpr double longestSeconds = 24 * 3600;
 // Seconds between progress reports: rewritten in place on a terminal, a line
 // each in a log.
 constexpr double terminalProgressInterval = 0.25;
 constexpr double logProgressInterval = 5.0;
 
-// What the wave device plays when it was never opened: the intro's format.
-constexpr WAVEFORMATEX silentFormat{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+// The intro's sound: what a length is checked against, and what the wave
+// device plays when it was never opened.
+constexpr WAVEFORMATEX introFormat{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
 
 struct CaptureOptions {
     double seconds = defaultSeconds;
-    int fps = defaultFps;
-    int width = defaultWidth;
-    int height = defaultHeight;
+    long fps = defaultFps;
+    long width = defaultWidth;
+    long height = defaultHeight;
     std::string directory = defaultDirectory;
     std::string mp4;
 };
 
-[[noreturn]] void usage(const std::string& problem)
+enum OptionId { secondsOption, fpsOption, sizeOption, outOption, mp4Option };
+
+constexpr tool::Option options[] = {
+    {secondsOption, 's', "seconds", "S", "length of the capture (\"90\", \"1.5\", \"1:30\"; default 30)"},
+    {fpsOption, 'f', "fps", "F", "frames a second, a whole number from 1 to 180 (default 60)"},
+    {sizeOption, 0, "size", "WxH", "picture size, each side 16 to 4096 (default 800x600)"},
+    {outOption, 'o', "out", "DIR", "where the frames and sound.wav go (default capture)"},
+    {mp4Option, 0, "mp4", "FILE", "also an H.264 + AAC video of them (needs ffmpeg)"},
+};
+
+constexpr tool::Tool description = {
+    "zr0113-capture",
+    "[OPTIONS]",
+    "Records the intro as PNG frames, DIR/frame00000.png, DIR/frame00001.png, ..., and\n"
+    "the sound those frames cover, DIR/sound.wav.",
+    options,
+    "Frames an earlier capture left in DIR (files named frameNNNNN.png) are removed\n"
+    "first; other files there stay. The intro draws off screen (no display needed);\n"
+    "a WAV file holds at most 24347 s of its sound. The same arguments give the same\n"
+    "files, byte for byte.\n",
+};
+
+// "800x600": each side from smallestSide to largestSide.
+bool readSize(const char* text, long& width, long& height)
 {
-    std::fprintf(stderr,
-                 "zr0113-capture: %s\n"
-                 "usage: zr0113-capture [--seconds S] [--fps F] [--size WxH] [--out DIR] [--mp4 FILE]\n"
-                 "  --seconds S  length of the capture (default %g)\n"
-                 "  --fps F      frames a second, 1 to %d (default %d)\n"
-                 "  --size WxH   picture size (default %dx%d)\n"
-                 "  --out DIR    where the frames and sound.wav go (default %s)\n"
-                 "  --mp4 FILE   also an H.264 + AAC video of them (needs ffmpeg)\n",
-                 problem.c_str(), defaultSeconds, highestFps, defaultFps, defaultWidth,
-                 defaultHeight, defaultDirectory);
-    std::exit(2);
+    const char* times = std::strchr(text, 'x');
+    if (!times)
+        return false;
+    const std::string widthText(text, times);
+    return tool::readInteger(widthText.c_str(), smallestSide, largestSide, width) &&
+           tool::readInteger(times + 1, smallestSide, largestSide, height);
 }
 
-const char* valueOf(int& i, int argc, char** argv)
+// Sound frames from the start to the start of video frame `frame`.
+int64_t soundFramesBefore(int64_t frame, uint32_t rate, int fps)
 {
-    if (i + 1 >= argc)
-        usage(std::string(argv[i]) + " needs a value");
-    return argv[++i];
+    return frame * rate / fps;
 }
 
-double numberFrom(const char* text, double least, double most, const char* what)
+int frameCount(const CaptureOptions& options)
 {
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || !(value >= least && value <= most))
-        usage(std::string("not a usable ") + what + ": " + text);
-    return value;
+    return std::max(1, int(std::lround(options.seconds * double(options.fps))));
 }
 
-void parseSize(const char* text, CaptureOptions& options)
+int readSettings(int argc, char** argv, CaptureOptions& settings)
 {
-    int width = 0, height = 0;
-    char rest = 0;
-    if (std::sscanf(text, "%dx%d%c", &width, &height, &rest) != 2 || width < smallestSide ||
-        height < smallestSide || width > largestSide || height > largestSide)
-        usage(std::string("not a usable size (WxH, each side ") + std::to_string(smallestSide) +
-              " to " + std::to_string(largestSide) + "): " + text);
-    options.width = width;
-    options.height = height;
-}
-
-CaptureOptions parseOptions(int argc, char** argv)
-{
-    CaptureOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (name == "--seconds")
-            options.seconds = numberFrom(valueOf(i, argc, argv), 1e-3, 24 * 3600, "length");
-        else if (name == "--fps")
-            options.fps = int(numberFrom(valueOf(i, argc, argv), 1, highestFps, "frame rate"));
-        else if (name == "--size")
-            parseSize(valueOf(i, argc, argv), options);
-        else if (name == "--out")
-            options.directory = valueOf(i, argc, argv);
-        else if (name == "--mp4")
-            options.mp4 = valueOf(i, argc, argv);
-        else if (name == "--help")
-            usage("records the intro as PNG frames and a WAV file");
-        else
-            usage("unknown argument " + name);
+    tool::CommandLine line;
+    if (int status = tool::readCommandLine(description, argc, argv, line); status != tool::keepGoing)
+        return status;
+    std::string secondsGiven;  // "--seconds 90000", for a length too long
+    for (const tool::GivenOption& given : line.options) {
+        switch (given.option->id) {
+        case secondsOption:
+            if (!tool::readSeconds(given.value, longestSeconds, settings.seconds))
+                return tool::badValue(description, given, "a length in seconds (above 0, at most 86400)");
+            secondsGiven = given.spelling + " " + given.value;
+            break;
+        case fpsOption:
+            if (!tool::readInteger(given.value, 1, highestFps, settings.fps))
+                return tool::badValue(description, given, "a frame rate, a whole number from 1 to 180");
+            break;
+        case sizeOption:
+            if (!readSize(given.value, settings.width, settings.height))
+                return tool::badValue(description, given, "a size WxH, each side from 16 to 4096");
+            break;
+        case outOption: settings.directory = given.value; break;
+        case mp4Option: settings.mp4 = given.value; break;
+        default: break;
+        }
     }
-    if (!options.mp4.empty() && (options.width % 2 != 0 || options.height % 2 != 0))
-        usage("an H.264 video needs an even width and height");
-    return options;
-}
-
-std::string framePath(const std::string& directory, int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "frame%05d.png", frame);
-    return directory + "/" + name;
+    if (!line.operands.empty())
+        return tool::usageError(description, "unexpected argument '%s'", tool::printable(line.operands[0]).c_str());
+    if (!settings.mp4.empty() && (settings.width % 2 != 0 || settings.height % 2 != 0))
+        return tool::usageError(description, "an H.264 video needs an even width and height");
+    // A WAVE file's sizes are 32-bit.
+    const uint32_t rate = introFormat.nSamplesPerSec;
+    const int64_t soundFrames = soundFramesBefore(frameCount(settings), rate, int(settings.fps));
+    const int64_t largestSoundFrames = largestWavDataBytes / introFormat.nBlockAlign;
+    if (soundFrames > largestSoundFrames)
+        return tool::usageError(description, "%s: at %u Hz a WAV file holds at most %.0f s (4 GiB); capture less",
+                                tool::printable(secondsGiven).c_str(), rate,
+                                std::floor(double(largestSoundFrames) / rate));
+    return tool::keepGoing;
 }
 
 // The back buffer, rows top first.
@@ -152,12 +171,6 @@ void readFrame(int width, int height, std::vector<uint8_t>& rows, std::vector<ui
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, scratch.data());
     for (int y = 0; y < height; ++y)
         std::memcpy(&rows[rowBytes * size_t(y)], &scratch[rowBytes * size_t(height - 1 - y)], rowBytes);
-}
-
-// Sound frames from the start to the start of video frame `frame`.
-int64_t soundFramesBefore(int frame, uint32_t rate, int fps)
-{
-    return int64_t(frame) * rate / fps;
 }
 
 class Progress {
@@ -190,53 +203,59 @@ private:
     bool interactive_ = isatty(STDERR_FILENO) != 0;
 };
 
-[[noreturn]] void fail(const std::string& what)
-{
-    std::fprintf(stderr, "zr0113-capture: %s\n", what.c_str());
-    std::exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const CaptureOptions options = parseOptions(argc, argv);
+    CaptureOptions options;
+    if (int status = readSettings(argc, argv, options); status != tool::keepGoing)
+        return status;
+    const std::string directory = tool::printable(options.directory);
     std::string ffmpeg;
     if (!options.mp4.empty() && (ffmpeg = findProgram("ffmpeg")).empty())
-        fail("--mp4 needs ffmpeg, which is not on PATH (Debian package ffmpeg); "
-             "without --mp4 the frames and the sound are still written");
+        return tool::failure(description, "--mp4 needs ffmpeg, which is not on PATH (Debian package ffmpeg); "
+                                          "without --mp4 the frames and the sound are still written");
     std::error_code error;
     std::filesystem::create_directories(options.directory, error);
     if (error)
-        fail("cannot make " + options.directory + ": " + error.message());
+        return tool::failure(description, "cannot make %s: %s", directory.c_str(), error.message().c_str());
+    std::string problem;
+    const int removed = removeEarlierFrames(options.directory, problem);
+    if (removed < 0)
+        return tool::failure(description, "%s", problem.c_str());
+    if (removed > 0)
+        std::printf("removed %d frames of an earlier capture from %s\n", removed, directory.c_str());
 
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    useManualClock(true, options.fps);  // the counter counts frames
+    const int fps = int(options.fps);
+    const int width = int(options.width), height = int(options.height);
+    useManualClock(true, fps);  // the counter counts frames
     setManualClock(0, 0);
-    viewWidth = options.width;
-    viewHeight = options.height;
+    viewWidth = width;
+    viewHeight = height;
     dialogAnswer = IDYES;
     prepareIntro();
 
-    const WAVEFORMATEX& format = playedWaveFormat() ? *playedWaveFormat() : silentFormat;
+    const WAVEFORMATEX& format = playedWaveFormat() ? *playedWaveFormat() : introFormat;
     const std::string wavPath = options.directory + "/sound.wav";
     WavFile wav;
     if (!openWav(wav, wavPath, format.nSamplesPerSec, format.nChannels, format.wBitsPerSample))
-        fail("cannot write " + wavPath);
+        return tool::failure(description, "cannot write %s", tool::printable(wavPath).c_str());
 
-    const int frames = std::max(1, int(std::lround(options.seconds * options.fps)));
+    const int frames = frameCount(options);
     std::vector<uint8_t> rows, scratch, sound;
     Progress progress(frames);
     for (int frame = 0; frame < frames; ++frame) {
         drawFrame();
-        readFrame(options.width, options.height, rows, scratch);
-        if (!writePng(framePath(options.directory, frame), options.width, options.height, rows.data()))
-            fail("cannot write " + framePath(options.directory, frame));
+        readFrame(width, height, rows, scratch);
+        const std::string png = framePath(options.directory, frame);
+        if (!writePng(png, width, height, rows.data()))
+            return tool::failure(description, "cannot write %s", tool::printable(png).c_str());
         setManualClock(frame + 1, 0);
         presentFrame();
-        const int64_t soundFrames = soundFramesBefore(frame + 1, format.nSamplesPerSec, options.fps) -
-                                    soundFramesBefore(frame, format.nSamplesPerSec, options.fps);
+        const int64_t soundFrames = soundFramesBefore(frame + 1, format.nSamplesPerSec, fps) -
+                                    soundFramesBefore(frame, format.nSamplesPerSec, fps);
         sound.resize(size_t(soundFrames) * format.nBlockAlign);
         playWave(sound.data(), uint32_t(sound.size()));
         writeWav(wav, sound.data(), uint32_t(sound.size()));
@@ -244,17 +263,14 @@ int main(int argc, char** argv)
     }
     stopMusic();
     if (!closeWav(wav))
-        fail("cannot write " + wavPath);
-    std::printf("%d frames of %d x %d at %d a second and %.3f s of sound in %s\n", frames,
-                options.width, options.height, options.fps,
-                double(wav.dataBytes / format.nBlockAlign) / format.nSamplesPerSec,
-                options.directory.c_str());
+        return tool::failure(description, "cannot write %s", tool::printable(wavPath).c_str());
+    std::printf("%d frames of %d x %d at %d a second and %.3f s of sound in %s\n", frames, width, height, fps,
+                double(wav.dataBytes / format.nBlockAlign) / format.nSamplesPerSec, directory.c_str());
 
     if (!options.mp4.empty()) {
-        if (!muxMp4(ffmpeg, options.directory + "/frame%05d.png", options.fps, frames, wavPath,
-                    options.mp4))
-            fail("ffmpeg could not make " + options.mp4);
-        std::printf("video: %s\n", options.mp4.c_str());
+        if (!muxMp4(ffmpeg, options.directory + "/frame%05d.png", fps, frames, wavPath, options.mp4))
+            return tool::failure(description, "ffmpeg could not make %s", tool::printable(options.mp4).c_str());
+        std::printf("video: %s\n", tool::printable(options.mp4).c_str());
     }
-    return 0;
+    return tool::exitSuccess;
 }

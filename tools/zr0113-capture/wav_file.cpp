@@ -59,8 +59,11 @@ bool openWav(WavFile& wav, const std::string& path, uint32_t rate, uint16_t chan
 
 void writeWav(WavFile& wav, const uint8_t* samples, uint32_t bytes)
 {
-    if (!wav.file || std::fwrite(samples, 1, bytes, wav.file) != bytes)
+    if (!wav.file || bytes > largestWavDataBytes - wav.dataBytes ||
+        std::fwrite(samples, 1, bytes, wav.file) != bytes) {
         wav.failed = true;
+        return;
+    }
     wav.dataBytes += bytes;
 }
 
