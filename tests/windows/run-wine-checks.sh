@@ -3,9 +3,10 @@
 # a Wine prefix made for the run (and removed after it):
 #
 # - sc68render.exe renders the tune bit for bit as the Linux sc68render does,
-#   at two rates; sc68info.exe prints what sc68info prints; without SC68_HOME
-#   the library keeps its configuration in %APPDATA%\sc68, rewritten over the
-#   old file at every run, with no "\r\n".
+#   at two rates; sc68info.exe prints what sc68info prints, the file's path
+#   as Windows spells it (Z:\...\tune.sc68); without SC68_HOME the library
+#   keeps its configuration in %APPDATA%\sc68, rewritten over the old file at
+#   every run, with no "\r\n".
 # - The intro, once answering Yes and once No with the keyboard: the question
 #   box with its text; with Wine's sound drivers off (no sound device), the
 #   two boxes captioned "Error" with the system's text for the failing call;
@@ -118,14 +119,15 @@ for rate in 44100 48000; do
     fi
 done
 
-# The "File:" line names the file as each system spells its path.
-SC68_HOME=$linuxHome "$linuxBuild/bin/sc68info" "$tune" | grep -v '^File:' >"$scratch/linux-info.txt"
-wineRun "$windowsBuild/bin/sc68info.exe" "$(windowsPath "$tune")" >"$out/sc68info-full.txt"
-grep -v '^File:' "$out/sc68info-full.txt" >"$out/sc68info.txt"
-if diff -q "$scratch/linux-info.txt" "$out/sc68info.txt" >/dev/null; then
-    pass "sc68info.exe prints what sc68info prints"
+# The "File:" line names the file as each system spells its path: the Linux
+# output with the Windows path in its place is what sc68info.exe prints.
+linuxInfo=$(SC68_HOME=$linuxHome "$linuxBuild/bin/sc68info" "$tune")
+printf '%s\n' "${linuxInfo//"$tune"/"$(windowsPath "$tune")"}" >"$scratch/expected-info.txt"
+wineRun "$windowsBuild/bin/sc68info.exe" "$(windowsPath "$tune")" >"$out/sc68info.txt"
+if diff -q "$scratch/expected-info.txt" "$out/sc68info.txt" >/dev/null; then
+    pass "sc68info.exe prints what sc68info prints, its path as Windows spells it"
 else
-    fail "sc68info.exe differs from sc68info: $(diff "$scratch/linux-info.txt" "$out/sc68info.txt" | head -5)"
+    fail "sc68info.exe differs from sc68info: $(diff "$scratch/expected-info.txt" "$out/sc68info.txt" | head -5)"
 fi
 
 # Both renders above ran without SC68_HOME: the file is in %APPDATA%\sc68.
