@@ -91,8 +91,12 @@ checkBuild()
         fi
     fi
 
-    local x87
-    x87=$("$objdump" -d "$build/sc68/libsc68.a" | awk -F'\t' 'NF >= 3 { split($3, word, " "); print word[1] }' |
+    local archive=$build/sc68/libapi68.a x87
+    if [[ ! -e $archive ]]; then
+        fail "$build: no static music library ($archive)"
+        return
+    fi
+    x87=$("$objdump" -d "$archive" | awk -F'\t' 'NF >= 3 { split($3, word, " "); print word[1] }' |
           grep -cE "$x87Arithmetic" || true)
     if ((x87 == 0)); then
         pass "$build: the music library does no x87 arithmetic"
