@@ -79,7 +79,8 @@ checkBuild()
     local library=$build/bin/libapi68.dll
     if [[ ! -e $library ]]; then
         fail "$build: no music library DLL ($library)"
-    elif checkImage "$library" "$objdump" "$format"; then
+    else
+        checkImage "$library" "$objdump" "$format" || true
         local exported declared
         exported=$(exportedNames "$library" "$objdump")
         declared=$(declaredFunctions)
