@@ -21,7 +21,18 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   endif()
   set_target_properties(api68 PROPERTIES LINK_DEPENDS ${exports})
 elseif(WIN32)
-  set_target_properties(api68 PROPERTIES WINDOWS_EXPORT_ALL_SYMBOLS ON)
+  # A DLL exports what its .def file lists: the functions api68.h declares,
+  # the ones the version script's api68_* matches. The runtime (libgcc,
+  # libstdc++, winpthread) and zlib are linked in, as in the programs, so it
+  # needs only DLLs that every Windows has.
+  set(header ${CMAKE_CURRENT_SOURCE_DIR}/include/api68.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(STRINGS ${header} declarations REGEX "^[a-z].*[ *]api68_[a-z0-9_]+\\(")
+  list(TRANSFORM declarations REPLACE "^.*[ *](api68_[a-z0-9_]+)\\(.*$" "    \\1")
+  list(JOIN declarations "\n" exports)
+  file(CONFIGURE OUTPUT api68.def CONTENT "EXPORTS\n${exports}\n")
+  target_sources(api68 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/api68.def)
+  target_link_options(api68 PRIVATE -static)
 endif()
 
 install(TARGETS sc68 api68 EXPORT api68Targets

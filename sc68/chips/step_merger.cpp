@@ -5,6 +5,17 @@
 #include "chips/step_synth.h"
 
 namespace sc68 {
+namespace {
+
+// A count of cycles within a slot as a double. Converted as a signed count
+// (it is far below 2^63), so that 32-bit x86 needs no x87 arithmetic for it:
+// an unsigned 64-bit one takes a correcting addition of 2^64 there.
+double cyclesAsDouble(std::uint64_t cycles)
+{
+    return double(std::int64_t(cycles));
+}
+
+}  // namespace
 
 void StepMerger::attach(StepSynth* output, std::uint32_t spacing)
 {
@@ -45,8 +56,8 @@ void StepMerger::close(std::uint64_t end)
             enter(firstChange_, level_);
         return;
     }
-    area_ += double(level_) * double(end - lastChange_);
-    enter(slotStart_, float(area_ / double(end - slotStart_)));
+    area_ += double(level_) * cyclesAsDouble(end - lastChange_);
+    enter(slotStart_, float(area_ / cyclesAsDouble(end - slotStart_)));
 }
 
 void StepMerger::change(std::uint64_t cycle, float level)
@@ -73,7 +84,7 @@ void StepMerger::change(std::uint64_t cycle, float level)
             firstChange_ = cycle;
         ++changes_;
     }
-    area_ += double(level_) * double(cycle - lastChange_);
+    area_ += double(level_) * cyclesAsDouble(cycle - lastChange_);
     lastChange_ = cycle;
     level_ = level;
 }

@@ -3,9 +3,13 @@
 # a Wine prefix made for the run (and removed after it):
 #
 # - sc68render.exe renders the tune bit for bit as the Linux sc68render does,
-#   at two rates; sc68info.exe prints what sc68info prints; without SC68_HOME
-#   the library keeps its configuration in %APPDATA%\sc68, rewritten over the
-#   old file at every run, with no "\r\n".
+#   at two rates; sc68info.exe prints what sc68info prints, the file's path
+#   as Windows spells it (Z:\...\tune.sc68); without SC68_HOME the library
+#   keeps its configuration in %APPDATA%\sc68, rewritten over the old file at
+#   every run, with no "\r\n".
+# - examples/render_wav.c, linked with the music library's DLL, renders the
+#   tune bit for bit as sc68render does: the DLL loads with no runtime DLL
+#   beside it.
 # - The intro, once answering Yes and once No with the keyboard: the question
 #   box with its text; with Wine's sound drivers off (no sound device), the
 #   two boxes captioned "Error" with the system's text for the failing call;
@@ -37,10 +41,11 @@ linuxBuild=$(realpath "${2:-build}")
 source=$(realpath "$(dirname "$0")/../..")
 tune=$source/assets/tune.sc68
 probe=$windowsBuild/tests/zr-wine-probe.exe
+example=$windowsBuild/tests/render_wav.exe
 out=$windowsBuild/wine-checks
 
 for program in "$windowsBuild/bin/zr0113.exe" "$windowsBuild/bin/sc68render.exe" \
-               "$windowsBuild/bin/sc68info.exe" "$probe" "$linuxBuild/bin/sc68render" "$linuxBuild/bin/sc68info"; do
+               "$windowsBuild/bin/sc68info.exe" "$probe" "$example" "$linuxBuild/bin/sc68render" "$linuxBuild/bin/sc68info"; do
     [[ -x $program ]] || { echo "missing: $program" >&2; exit 2; }
 done
 for command in wine wineserver xdotool xwininfo import convert; do
@@ -118,14 +123,15 @@ for rate in 44100 48000; do
     fi
 done
 
-# The "File:" line names the file as each system spells its path.
-SC68_HOME=$linuxHome "$linuxBuild/bin/sc68info" "$tune" | grep -v '^File:' >"$scratch/linux-info.txt"
-wineRun "$windowsBuild/bin/sc68info.exe" "$(windowsPath "$tune")" >"$out/sc68info-full.txt"
-grep -v '^File:' "$out/sc68info-full.txt" >"$out/sc68info.txt"
-if diff -q "$scratch/linux-info.txt" "$out/sc68info.txt" >/dev/null; then
-    pass "sc68info.exe prints what sc68info prints"
+# The "File:" line names the file as each system spells its path: the Linux
+# output with the Windows path in its place is what sc68info.exe prints.
+linuxInfo=$(SC68_HOME=$linuxHome "$linuxBuild/bin/sc68info" "$tune")
+printf '%s\n' "${linuxInfo//"$tune"/"$(windowsPath "$tune")"}" >"$scratch/expected-info.txt"
+wineRun "$windowsBuild/bin/sc68info.exe" "$(windowsPath "$tune")" >"$out/sc68info.txt"
+if diff -q "$scratch/expected-info.txt" "$out/sc68info.txt" >/dev/null; then
+    pass "sc68info.exe prints what sc68info prints, its path as Windows spells it"
 else
-    fail "sc68info.exe differs from sc68info: $(diff "$scratch/linux-info.txt" "$out/sc68info.txt" | head -5)"
+    fail "sc68info.exe differs from sc68info: $(diff "$scratch/expected-info.txt" "$out/sc68info.txt" | head -5)"
 fi
 
 # Both renders above ran without SC68_HOME: the file is in %APPDATA%\sc68.
@@ -140,6 +146,18 @@ if [[ -f $config ]]; then
         "total_time=180" "$(grep '^total_time=' "$config")"
 else
     fail "no configuration in %APPDATA%\\sc68 (${config})"
+fi
+
+# The example, linked with the music library's DLL (found on WINEPATH): the
+# DLL loads with nothing beside it and plays as the static library does.
+SC68_HOME=$scratch/linux-example-home "$linuxBuild/bin/sc68render" "$tune" -s 10 -r 44100 \
+    -o "$scratch/linux.wav" >/dev/null
+WINEPATH=$(windowsPath "$windowsBuild/bin") SC68_HOME=$(windowsPath "$scratch/example-home") \
+    wineRun "$example" "$(windowsPath "$tune")" "$(windowsPath "$scratch/example.wav")" 10 >"$out/render_wav.txt"
+if cmp -s "$scratch/linux.wav" "$scratch/example.wav"; then
+    pass "render_wav.exe, through libapi68.dll, renders 10 s of the tune bit for bit like sc68render"
+else
+    fail "render_wav.exe through libapi68.dll: $(head -3 "$out/render_wav.txt") $(cmp "$scratch/linux.wav" "$scratch/example.wav" 2>&1 || true)"
 fi
 
 # ---- the intro ---------------------------------------------------------------

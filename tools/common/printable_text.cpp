@@ -44,6 +44,14 @@ Sequence decode(std::string_view text)
     return {length, codePoint};
 }
 
+// On Windows the backslash separates a path's names and shows as it is;
+// elsewhere it is the escapes' own character and is doubled.
+#ifdef _WIN32
+constexpr bool backslashPasses = true;
+#else
+constexpr bool backslashPasses = false;
+#endif
+
 bool isControl(std::uint32_t codePoint)
 {
     return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
@@ -84,7 +92,7 @@ std::string printable(std::string_view text)
             continue;
         }
         switch (sequence.codePoint) {
-        case '\\': out += "\\\\"; break;
+        case '\\': out += backslashPasses ? "\\" : "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;

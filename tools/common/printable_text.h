@@ -13,7 +13,8 @@ namespace tool {
 
 // The text with control characters (C0, DEL, C1) escaped as \n, \r, \t, \e or
 // \xNN (\u0080 .. \u009f for C1 controls written in UTF-8), a backslash as
-// \\, and each byte that is not part of valid UTF-8 as \xNN. Null gives "".
+// \\ (on Windows, where it separates a path's names, it passes as it is),
+// and each byte that is not part of valid UTF-8 as \xNN. Null gives "".
 std::string printable(std::string_view text);
 std::string printable(const char* text);
 

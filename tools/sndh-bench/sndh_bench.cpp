@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -51,6 +50,19 @@ double threadSeconds()
 #else
     return double(std::clock()) / CLOCKS_PER_SEC;
 #endif
+}
+
+// What separates the names of a path: Windows takes a backslash as well.
+#ifdef _WIN32
+constexpr const char* pathSeparators = "/\\";
+#else
+constexpr const char* pathSeparators = "/";
+#endif
+
+// The file's own name, without the folders before it.
+std::string leafName(const std::string& path)
+{
+    return path.substr(path.find_last_of(pathSeparators) + 1);
 }
 
 struct Timing {
@@ -117,9 +129,8 @@ int main(int argc, char** argv)
             status = tool::exitFailure;
             continue;
         }
-        const char* leaf = std::strrchr(path.c_str(), '/');
         std::printf("%s: %.0f s in %.3f s of CPU: %.0f x realtime (wall clock: %.3f s, %.0f x)\n",
-                    tool::printable(leaf ? leaf + 1 : path.c_str()).c_str(),
+                    tool::printable(leafName(path)).c_str(),
                     seconds, best.cpu, seconds / best.cpu, best.wall, seconds / best.wall);
     }
     return status;
