@@ -13,7 +13,6 @@
 // processes taking turns on a shared machine); wall time is shown beside it.
 // Exit status 1 when a workload does not end in STOP or the reference count
 // is wrong.
-#include <time.h>
 
 #include <chrono>
 #include <cinttypes>
@@ -23,6 +22,7 @@
 #include <string>
 
 #include "command_line.h"
+#include "cpu_time.h"
 #include "printable_text.h"
 #include "cpu/m68k.h"
 
@@ -58,13 +58,6 @@ struct Result {
     double wallSeconds;
 };
 
-double threadSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 Result runOnce(const Workload& w)
 {
     auto ram = std::make_unique<uint8_t[]>(ramSize);
@@ -83,9 +76,9 @@ Result runOnce(const Workload& w)
     r.pc = loadAddress;
     cpu.setRegisters(r);
     const auto wallStart = std::chrono::steady_clock::now();
-    const double start = threadSeconds();
+    const double start = tool::threadCpuSeconds();
     const sc68::M68kRun run = cpu.run(cycleBudget);
-    const double end = threadSeconds();
+    const double end = tool::threadCpuSeconds();
     const auto wallEnd = std::chrono::steady_clock::now();
     return Result{run.exit,         cpu.pc() == trapAddress + 4,
                   run.instructions, run.cycles,

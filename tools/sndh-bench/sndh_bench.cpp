@@ -10,12 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "api68.h"
 #include "command_line.h"
+#include "cpu_time.h"
 #include "library_messages.h"
 #include "printable_text.h"
 
@@ -40,17 +40,6 @@ constexpr tool::Tool description = {
 constexpr int runs = 3;
 constexpr int blockFrames = 11025;
 const char* const defaultFiles[] = {"Bla.sndh", "Lap_27.sndh", "Sad.sndh", "Yaa_Taaru.sndh"};
-
-double threadSeconds()
-{
-#if defined(CLOCK_THREAD_CPUTIME_ID)
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + now.tv_nsec * 1e-9;
-#else
-    return double(std::clock()) / CLOCKS_PER_SEC;
-#endif
-}
 
 // What separates the names of a path: Windows takes a backslash as well.
 #ifdef _WIN32
@@ -85,11 +74,11 @@ bool timeRendering(const char* path, double seconds, bool warn, Timing& best)
     std::vector<short> buffer(2 * blockFrames);
     const long frames = long(seconds * setup.sampling_rate);
     bool ok = api68_render(instance, buffer.data(), 1) >= 0;  // starts the track
-    double cpuStart = threadSeconds();
+    double cpuStart = tool::threadCpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
     for (long done = 0; ok && done < frames; done += blockFrames)
         ok = api68_render(instance, buffer.data(), int(std::min<long>(blockFrames, frames - done))) >= 0;
-    double cpu = threadSeconds() - cpuStart;
+    double cpu = tool::threadCpuSeconds() - cpuStart;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!ok)
         tool::failure(description, "%s",
