@@ -97,24 +97,11 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
     mfp_.setTimerBEvents(Mfp68901::EventSource{this, lineEndsBefore, cycleOfLineEnd});
 
     Bus68& bus = cpu.bus();
-    BusDevice68 video;
-    video.context = this;
-    video.readByte = readVideo;
-    video.writeByte = writeVideo;
-    BusDevice68 ym;
-    ym.context = this;
-    ym.readByte = readYm;
-    ym.writeByte = writeYm;
-    BusDevice68 mfp;
-    mfp.context = this;
-    mfp.readByte = readMfp;
-    mfp.writeByte = writeMfp;
-    BusDevice68 acia;
-    acia.context = this;
-    acia.readByte = readAcia;
-    BusDevice68 tos;
-    tos.context = this;
-    tos.readWord = readTos;
+    const BusDevice68 video{.context = this, .readByte = readVideo, .writeByte = writeVideo};
+    const BusDevice68 ym{.context = this, .readByte = readYm, .writeByte = writeYm};
+    const BusDevice68 mfp{.context = this, .readByte = readMfp, .writeByte = writeMfp};
+    const BusDevice68 acia{.context = this, .readByte = readAcia};
+    const BusDevice68 tos{.context = this, .readWord = readTos};
     const bool plugged = bus.mapDevice(videoFirst, videoLast, video) && bus.mapDevice(ymFirst, ymLast, ym) &&
                          bus.mapDevice(mfpFirst, mfpLast, mfp) && bus.mapDevice(aciaFirst, aciaLast, acia) &&
                          bus.mapDevice(st_tos::base, st_tos::base + ((stTosRomSize + 1) & ~1u) - 1, tos);
@@ -123,12 +110,8 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
 
     lmc_.attach(&output, mixChanged, this);
     dma_.attach(bus.ram(), bus.ramSize(), &output, dmaScale, soundActiveChanged, this, &lmc_);
-    BusDevice68 dma;
-    dma.context = this;
-    dma.readByte = readDmaByte;
-    dma.readWord = readDmaWord;
-    dma.writeByte = writeDmaByte;
-    dma.writeWord = writeDmaWord;
+    const BusDevice68 dma{.context = this, .readByte = readDmaByte, .readWord = readDmaWord,
+                          .writeByte = writeDmaByte, .writeWord = writeDmaWord};
     return bus.mapDevice(dmaFirst, dmaLast, dma);
 }
 
