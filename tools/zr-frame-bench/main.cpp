@@ -24,6 +24,7 @@
 #include "start_up_steps.h"
 
 #include "command_line.h"
+#include "cpu_time.h"
 #include "printable_text.h"
 
 #include "display/display.h"
@@ -203,27 +204,27 @@ void compareLoops(int frames, LoopFigures& scene, LoopFigures& reference, Record
         const int count = std::min(blockFrames, frames - done);
         const int recordedAt = count / 2;
         glFinish();
-        double wallStart = wallSeconds(), cpuStart = threadCpuSeconds();
+        double wallStart = wallSeconds(), cpuStart = tool::threadCpuSeconds();
         for (int i = 0; i < count; ++i) {
             stopOnEscape();
-            double drawStart = threadCpuSeconds();
+            double drawStart = tool::threadCpuSeconds();
             if (i == recordedAt)
                 startRecording(&recorded);
             drawFrame();
             if (i == recordedAt)
                 stopRecording();
-            scene.drawingSeconds += threadCpuSeconds() - drawStart;
+            scene.drawingSeconds += tool::threadCpuSeconds() - drawStart;
             if (pageFormed == 1 && scene.pageFormedAt < 0)
                 scene.pageFormedAt = done + i;
             presentFrame();
         }
         glFinish();
         scene.wallSeconds += wallSeconds() - wallStart;
-        scene.cpuSeconds += threadCpuSeconds() - cpuStart;
+        scene.cpuSeconds += tool::threadCpuSeconds() - cpuStart;
 
         const double held = clockSeconds();
         wallStart = wallSeconds();
-        cpuStart = threadCpuSeconds();
+        cpuStart = tool::threadCpuSeconds();
         for (int i = 0; i < count; ++i) {
             stopOnEscape();
             replayFrame(recorded);
@@ -231,7 +232,7 @@ void compareLoops(int frames, LoopFigures& scene, LoopFigures& reference, Record
         }
         glFinish();
         reference.wallSeconds += wallSeconds() - wallStart;
-        reference.cpuSeconds += threadCpuSeconds() - cpuStart;
+        reference.cpuSeconds += tool::threadCpuSeconds() - cpuStart;
         holdSceneClock(clockSeconds() - held);
     }
     scene.frames = reference.frames = frames;

@@ -46,8 +46,6 @@ std::string mappingName(const std::string& header)
 
 double wallSeconds() { return secondsOn(CLOCK_MONOTONIC); }
 
-double threadCpuSeconds() { return secondsOn(CLOCK_THREAD_CPUTIME_ID); }
-
 MemoryUse readMemoryUse(size_t mappings)
 {
     MemoryUse use;

@@ -3,10 +3,9 @@
 #include <string>
 #include <vector>
 
-// Seconds on the monotonic clock, and of processor time used by the calling
-// thread, each from an arbitrary origin.
+// Seconds on the monotonic clock, from an arbitrary origin (the calling
+// thread's processor time is tools/common's threadCpuSeconds).
 double wallSeconds();
-double threadCpuSeconds();
 
 struct MappingUse {
     std::string name;  // the mapped file's name, or what the kernel calls it
