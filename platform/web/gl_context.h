@@ -103,6 +103,8 @@ struct Context {
     bool insidePrimitive = false;
     GLenum primitive = 0;
     std::vector<ArrivedVertex> primitiveVertices;
+    // Taken at glBegin: no call that changes it is allowed before glEnd.
+    DrawState primitiveState{};
 
     GLenum error = GL_NO_ERROR;
     FrameBatch batch;
