@@ -9,8 +9,10 @@
 #include "platform/web/gl11.h"
 #include "platform/web/gl_batch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace gl11 {
@@ -103,6 +105,8 @@ struct Context {
     bool insidePrimitive = false;
     GLenum primitive = 0;
     std::vector<ArrivedVertex> primitiveVertices;
+    // Taken at glBegin: no call that changes it is allowed before glEnd.
+    DrawState primitiveState{};
 
     GLenum error = GL_NO_ERROR;
     FrameBatch batch;
@@ -120,6 +124,12 @@ GLenum takeError();
 bool outsidePrimitive();
 
 TextureObject* findTexture(GLuint name);
+
+// Whether an enum argument is one of those a call takes.
+inline bool oneOf(GLenum value, std::initializer_list<GLenum> allowed)
+{
+    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
+}
 
 // The state the next triangles are drawn with; lines are drawn unculled.
 DrawState currentDrawState(bool forLines);

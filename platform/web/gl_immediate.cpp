@@ -54,7 +54,8 @@ ArrivedVertex between(const ArrivedVertex& a, const ArrivedVertex& b, float t)
 
 void emitTriangles(const BatchVertex* vertices, int32_t count)
 {
-    context().batch.add(currentDrawState(false), vertices, count);
+    Context& gl = context();
+    gl.batch.add(gl.primitiveState, vertices, count);
 }
 
 void emitTriangle(const std::vector<ArrivedVertex>& v)
@@ -72,7 +73,7 @@ void emitQuad(const std::vector<ArrivedVertex>& v)
 
 void emitLine(ArrivedVertex a, ArrivedVertex b)
 {
-    const Context& gl = context();
+    Context& gl = context();
     // Cut at the near plane, z = -w in clip coordinates.
     const float nearA = a.clip[2] + a.clip[3], nearB = b.clip[2] + b.clip[3];
     if (nearA < 0.0f && nearB < 0.0f)
@@ -103,7 +104,7 @@ void emitLine(ArrivedVertex a, ArrivedVertex b)
                                     shifted(a, 1.0f)};
     const BatchVertex triangles[6] = {corners[0], corners[1], corners[2],
                                       corners[0], corners[2], corners[3]};
-    context().batch.add(currentDrawState(true), triangles, 6);
+    gl.batch.add(gl.primitiveState, triangles, 6);
 }
 
 void completePrimitive()
@@ -139,6 +140,7 @@ void glBegin(GLenum mode)
     gl.insidePrimitive = true;
     gl.primitive = mode;
     gl.primitiveVertices.clear();
+    gl.primitiveState = currentDrawState(mode == GL_LINES);
 }
 
 void glEnd()

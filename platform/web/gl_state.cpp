@@ -38,11 +38,6 @@ void setCapability(GLenum name, bool on)
     recordError(GL_INVALID_ENUM);
 }
 
-bool oneOf(GLenum value, std::initializer_list<GLenum> allowed)
-{
-    return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
-}
-
 // The factors OpenGL 1.1 takes on each side of glBlendFunc.
 constexpr std::initializer_list<GLenum> sourceFactors{
     GL_ZERO, GL_ONE, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,

@@ -4,9 +4,6 @@
 #include "platform/web/gl_context.h"
 #include "platform/web/webgl_backend.h"
 
-#include <algorithm>
-#include <initializer_list>
-
 namespace gl11 {
 namespace {
 
@@ -17,11 +14,6 @@ constexpr GLint gluInvalidValue = 100901;
 constexpr GLint maximumTextureSide = 4096;
 
 bool powerOfTwo(GLint value) { return value > 0 && (value & (value - 1)) == 0; }
-
-bool oneOf(GLint value, std::initializer_list<GLenum> allowed)
-{
-    return std::find(allowed.begin(), allowed.end(), GLenum(value)) != allowed.end();
-}
 
 TextureObject& textureNamed(GLuint name)
 {
@@ -74,12 +66,13 @@ void glTexParameteri(GLenum target, GLenum name, GLint value)
         return;
     }
     TextureObject& texture = textureNamed(context().boundTexture);
+    const GLenum setting = GLenum(value);
     const bool valid =
         (name == GL_TEXTURE_MIN_FILTER &&
-         oneOf(value, {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
-                       GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR})) ||
-        (name == GL_TEXTURE_MAG_FILTER && oneOf(value, {GL_NEAREST, GL_LINEAR})) ||
-        ((name == GL_TEXTURE_WRAP_S || name == GL_TEXTURE_WRAP_T) && oneOf(value, {GL_CLAMP, GL_REPEAT}));
+         oneOf(setting, {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                         GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR})) ||
+        (name == GL_TEXTURE_MAG_FILTER && oneOf(setting, {GL_NEAREST, GL_LINEAR})) ||
+        ((name == GL_TEXTURE_WRAP_S || name == GL_TEXTURE_WRAP_T) && oneOf(setting, {GL_CLAMP, GL_REPEAT}));
     if (!valid) {
         recordError(GL_INVALID_ENUM);
         return;
