@@ -152,11 +152,9 @@ int readSettings(int argc, char** argv, CaptureOptions& settings)
     // A WAVE file's sizes are 32-bit.
     const uint32_t rate = introFormat.nSamplesPerSec;
     const int64_t soundFrames = soundFramesBefore(frameCount(settings), rate, int(settings.fps));
-    const int64_t largestSoundFrames = int64_t(WavWriter::largestFrameCount);
-    if (soundFrames > largestSoundFrames)
-        return tool::usageError(description, "%s: at %u Hz a WAV file holds at most %.0f s (4 GiB); capture less",
-                                tool::printable(secondsGiven).c_str(), rate,
-                                std::floor(double(largestSoundFrames) / rate));
+    if (const std::string tooLong = WavWriter::tooLong(uint64_t(soundFrames), rate); !tooLong.empty())
+        return tool::usageError(description, "%s: %s; capture less", tool::printable(secondsGiven).c_str(),
+                                tooLong.c_str());
     return tool::keepGoing;
 }
 
