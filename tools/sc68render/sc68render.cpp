@@ -11,7 +11,6 @@
 // failed run leaves no broken file and an existing one as it was.
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -197,10 +196,8 @@ int renderTrack(api68_t* instance, const Settings& settings, const std::string& 
 int run(const Settings& settings, api68_t* instance)
 {
     const unsigned rate = api68_sampling_rate(instance);
-    if (settings.seconds * rate > double(WavWriter::largestFrameCount))
-        return tool::usageError(description,
-                                "-s %.0f: at %u Hz a WAV file holds at most %.0f s (4 GiB); render less", settings.seconds,
-                                rate, std::floor(double(WavWriter::largestFrameCount) / rate));
+    if (const std::string tooLong = WavWriter::tooLong(std::uint64_t(settings.seconds * rate), rate); !tooLong.empty())
+        return tool::usageError(description, "-s %.0f: %s; render less", settings.seconds, tooLong.c_str());
 
     if (api68_load_path(instance, settings.input) != 0)
         return tool::failure(description, "%s",

@@ -22,7 +22,6 @@
 #include "png_file.h"
 #include "recorded_wave_out.h"
 #include "video_file.h"
-#include "wav_file.h"
 
 #include "display/display.h"
 #include "frame/main_sequence.h"
@@ -32,6 +31,7 @@
 
 #include "command_line.h"
 #include "printable_text.h"
+#include "wav_writer.h"
 
 #include <unistd.h>
 
@@ -63,7 +63,7 @@ constexpr double terminalProgressInterval = 0.25;
 constexpr double logProgressInterval = 5.0;
 
 // The intro's sound: what a length is checked against, and what the wave
-// device plays when it was never opened.
+// device plays when it was never opened. sound.wav holds 16-bit stereo.
 constexpr WAVEFORMATEX introFormat{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
 
 struct CaptureOptions {
@@ -152,11 +152,9 @@ int readSettings(int argc, char** argv, CaptureOptions& settings)
     // A WAVE file's sizes are 32-bit.
     const uint32_t rate = introFormat.nSamplesPerSec;
     const int64_t soundFrames = soundFramesBefore(frameCount(settings), rate, int(settings.fps));
-    const int64_t largestSoundFrames = largestWavDataBytes / introFormat.nBlockAlign;
-    if (soundFrames > largestSoundFrames)
-        return tool::usageError(description, "%s: at %u Hz a WAV file holds at most %.0f s (4 GiB); capture less",
-                                tool::printable(secondsGiven).c_str(), rate,
-                                std::floor(double(largestSoundFrames) / rate));
+    if (const std::string tooLong = WavWriter::tooLong(uint64_t(soundFrames), rate); !tooLong.empty())
+        return tool::usageError(description, "%s: %s; capture less", tool::printable(secondsGiven).c_str(),
+                                tooLong.c_str());
     return tool::keepGoing;
 }
 
@@ -238,13 +236,17 @@ int main(int argc, char** argv)
     prepareIntro();
 
     const WAVEFORMATEX& format = playedWaveFormat() ? *playedWaveFormat() : introFormat;
-    const std::string wavPath = options.directory + "/sound.wav";
-    WavFile wav;
-    if (!openWav(wav, wavPath, format.nSamplesPerSec, format.nChannels, format.wBitsPerSample))
-        return tool::failure(description, "cannot write %s", tool::printable(wavPath).c_str());
-
+    if (format.nChannels != introFormat.nChannels || format.wBitsPerSample != introFormat.wBitsPerSample)
+        return tool::failure(description, "the intro plays %u-bit sound in %u channels; sound.wav holds 16-bit stereo",
+                             unsigned(format.wBitsPerSample), unsigned(format.nChannels));
     const int frames = frameCount(options);
-    std::vector<uint8_t> rows, scratch, sound;
+    const std::string wavPath = options.directory + "/sound.wav";
+    WavWriter wav;
+    if (!wav.open(wavPath, format.nSamplesPerSec, uint64_t(soundFramesBefore(frames, format.nSamplesPerSec, fps))))
+        return tool::failure(description, "%s: %s", tool::printable(wavPath).c_str(), wav.reason().c_str());
+
+    std::vector<uint8_t> rows, scratch;
+    std::vector<int16_t> sound;  // left, right
     Progress progress(frames);
     for (int frame = 0; frame < frames; ++frame) {
         drawFrame();
@@ -256,16 +258,17 @@ int main(int argc, char** argv)
         presentFrame();
         const int64_t soundFrames = soundFramesBefore(frame + 1, format.nSamplesPerSec, fps) -
                                     soundFramesBefore(frame, format.nSamplesPerSec, fps);
-        sound.resize(size_t(soundFrames) * format.nBlockAlign);
-        playWave(sound.data(), uint32_t(sound.size()));
-        writeWav(wav, sound.data(), uint32_t(sound.size()));
+        sound.resize(size_t(soundFrames) * 2);
+        playWave(reinterpret_cast<uint8_t*>(sound.data()), uint32_t(soundFrames) * format.nBlockAlign);
+        if (!wav.write(sound.data(), uint32_t(soundFrames)))
+            return tool::failure(description, "%s: %s", tool::printable(wavPath).c_str(), wav.reason().c_str());
         progress.frameDone(frame + 1);
     }
     stopMusic();
-    if (!closeWav(wav))
-        return tool::failure(description, "cannot write %s", tool::printable(wavPath).c_str());
+    if (!wav.close())
+        return tool::failure(description, "%s: %s", tool::printable(wavPath).c_str(), wav.reason().c_str());
     std::printf("%d frames of %d x %d at %d a second and %.3f s of sound in %s\n", frames, width, height, fps,
-                double(wav.dataBytes / format.nBlockAlign) / format.nSamplesPerSec, directory.c_str());
+                double(wav.frames()) / format.nSamplesPerSec, directory.c_str());
 
     if (!options.mp4.empty()) {
         if (!muxMp4(ffmpeg, options.directory + "/frame%05d.png", fps, frames, wavPath, options.mp4))

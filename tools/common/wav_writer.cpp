@@ -47,6 +47,14 @@ void header(std::uint8_t* out, std::uint32_t rate, std::uint64_t frames)
 
 }  // namespace
 
+std::string WavWriter::tooLong(std::uint64_t frames, std::uint32_t rate)
+{
+    if (frames <= largestFrameCount)
+        return {};
+    return "at " + std::to_string(rate) + " Hz a WAV file holds at most " + std::to_string(largestFrameCount / rate) +
+           " s (4 GiB)";
+}
+
 bool WavWriter::open(const std::string& path, std::uint32_t rate, std::uint64_t announcedFrames)
 {
     rate_ = rate;

@@ -1,4 +1,4 @@
-// Where a rendering goes.
+// Where a tool's output file goes.
 //
 // A named file is written under a temporary name in its directory and takes
 // the name only once everything was written (commit): a failed or cut-short

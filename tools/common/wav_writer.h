@@ -15,6 +15,11 @@ class WavWriter {
   public:
     static constexpr std::uint64_t largestFrameCount = (0xFFFFFFFFull - 36) / 4;
 
+    // Empty when `frames` frames fit a WAVE file; otherwise why not, for a
+    // length refused before anything is written: "at 44100 Hz a WAV file
+    // holds at most 24347 s (4 GiB)".
+    static std::string tooLong(std::uint64_t frames, std::uint32_t rate);
+
     bool open(const std::string& path, std::uint32_t rate, std::uint64_t announcedFrames);
     bool write(const std::int16_t* frames, std::uint32_t count);  // left, right
     bool close();  // false when anything failed; the file is then not there
