@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "api/instance68.h"
+#include "guest_ram.h"
 #include "library_fixture.h"
 
 extern const unsigned char steToneReplay[];
@@ -33,22 +33,6 @@ constexpr std::uint32_t steHardware = 3;  // the YM-2149 and DMA sound
 
 double dmaRate(int setting) { return steClock / (160 << (3 - setting)); }
 
-TestMusic steMusic(const unsigned char* code, unsigned size, std::uint32_t d0, std::uint32_t hardware = steHardware)
-{
-    TestMusic music;
-    music.code = code;
-    music.codeSize = size;
-    music.hardware = hardware;
-    music.d0 = d0;
-    return music;
-}
-
-std::uint32_t ramLong(api68_t* instance, std::uint32_t address)
-{
-    const std::uint8_t* ram = instance->machine.cpu().bus().ram();
-    return std::uint32_t(ram[address] << 24 | ram[address + 1] << 16 | ram[address + 2] << 8 | ram[address + 3]);
-}
-
 double decibels(double ratio) { return 20.0 * std::log10(ratio); }
 
 TEST(SteMachine, DmaFramesPlayTheirToneAtEachRate)
@@ -63,7 +47,8 @@ TEST(SteMachine, DmaFramesPlayTheirToneAtEachRate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Library library;
-        ASSERT_EQ(library.load({steMusic(steToneReplay, steToneReplaySize, std::uint32_t(c.mode | c.half << 8))}), 0);
+        const std::uint32_t d0 = std::uint32_t(c.mode | c.half << 8);
+        ASSERT_EQ(library.load({replayMusic(steToneReplay, steToneReplaySize, d0, steHardware)}), 0);
         Frames out = library.start(rate);
         EXPECT_TRUE(library.errors().empty());
         const double leftTone = dmaRate(c.mode & 3) / (2.0 * c.half);
@@ -91,7 +76,7 @@ double frameSeconds(int units) { return units * 1200 / dmaRate(1); }
 
 TestMusic framesMusic(int mode, int units)
 {
-    return steMusic(steFramesReplay, steFramesReplaySize, std::uint32_t(mode | units << 8));
+    return replayMusic(steFramesReplay, steFramesReplaySize, std::uint32_t(mode | units << 8), steHardware);
 }
 
 // Which of the two tones is louder over [first, last).
@@ -173,7 +158,7 @@ constexpr std::uint32_t sendCommand = 0x800, withYm = 0x10000;
 MixerLevels mixerLevels(std::uint32_t d0, std::uint32_t hardware = steHardware)
 {
     Library library;
-    EXPECT_EQ(library.load({steMusic(steMixerReplay, steMixerReplaySize, d0, hardware)}), 0);
+    EXPECT_EQ(library.load({replayMusic(steMixerReplay, steMixerReplaySize, d0, hardware)}), 0);
     Frames out = library.start(rate * 6 / 5);
     EXPECT_TRUE(library.errors().empty());
     const int first = rate / 5, last = rate * 6 / 5;
@@ -281,8 +266,8 @@ TEST(SteMachine, HostileDmaAndMicroWireUseNeverCrashesOrHangs)
     for (std::uint32_t d0 = 1; d0 <= 7; ++d0) {
         SCOPED_TRACE(d0);
         Library library;
-        ASSERT_EQ(library.load({steMusic(steHostileReplay, steHostileReplaySize, d0),
-                                steMusic(steToneReplay, steToneReplaySize, 0x83 | 25 << 8)}),
+        ASSERT_EQ(library.load({replayMusic(steHostileReplay, steHostileReplaySize, d0, steHardware),
+                                replayMusic(steToneReplay, steToneReplaySize, 0x83 | 25 << 8, steHardware)}),
                   0);
         int status = 0;
         library.render(1, &status);
@@ -301,7 +286,7 @@ TEST(SteMachine, HostileDmaAndMicroWireUseNeverCrashesOrHangs)
 TEST(SteMachine, TosSaysSte)
 {
     Library library;
-    ASSERT_EQ(library.load({steMusic(stTosCallsReplay, stTosCallsReplaySize, 0)}), 0);
+    ASSERT_EQ(library.load({replayMusic(stTosCallsReplay, stTosCallsReplaySize, 0, steHardware)}), 0);
     library.start(rate / 10);
     EXPECT_EQ(ramLong(library.instance, 0x434), 0x00010000u);  // _MCH: an STE
     EXPECT_EQ(ramLong(library.instance, 0x438), 3u);           // _SND: the YM-2149 and DMA sound
@@ -354,7 +339,7 @@ TEST(SteMachine, SndhFilesFlaggedForTheSteDmaPlayOnTheSte)
 TEST(SteMachine, DmaSoundAloneStillPlaysOnTheSte)
 {
     Library library;
-    ASSERT_EQ(library.load({steMusic(steToneReplay, steToneReplaySize, 0x83 | 25 << 8, 2)}), 0);
+    ASSERT_EQ(library.load({replayMusic(steToneReplay, steToneReplaySize, 0x83 | 25 << 8, 2)}), 0);
     Frames out = library.start(rate / 2);
     EXPECT_TRUE(library.errors().empty());
     const double tone = dmaRate(3) / 50;
