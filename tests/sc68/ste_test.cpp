@@ -3,8 +3,6 @@
 // LMC1992's commands over MicroWire, hostile use of both, and the machine
 // TOS says it is. The replays are ours (replays/ste_*.s).
 #include <cmath>
-#include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -300,24 +298,11 @@ TEST(SteMachine, TosSaysSte)
 // into the replay.
 std::vector<std::uint8_t> steSndh(const std::string& tags, std::uint32_t d0)
 {
-    std::size_t initAt = 16 + tags.size();
-    initAt += initAt & 1;
-    const std::size_t replayAt = initAt + 6;
-    std::vector<std::uint8_t> file(initAt, 0);
-    const std::size_t targets[] = {initAt, replayAt + 4, replayAt + 8};  // init, exit, play
-    for (int entry = 0; entry < 3; ++entry) {
-        const std::size_t displacement = targets[entry] - (4 * entry + 2);
-        file[4 * entry] = 0x60;  // bra.w
-        file[4 * entry + 2] = std::uint8_t(displacement >> 8);
-        file[4 * entry + 3] = std::uint8_t(displacement);
-    }
-    std::memcpy(file.data() + 12, "SNDH", 4);
-    std::memcpy(file.data() + 16, tags.data(), tags.size());
-    const std::uint8_t setD0[] = {0x20, 0x3C, std::uint8_t(d0 >> 24), std::uint8_t(d0 >> 16), std::uint8_t(d0 >> 8),
-                                  std::uint8_t(d0)};  // move.l #d0, d0
-    file.insert(file.end(), std::begin(setD0), std::end(setD0));
-    file.insert(file.end(), steToneReplay, steToneReplay + steToneReplaySize);
-    return file;
+    std::vector<std::uint8_t> code = {0x20, 0x3C, std::uint8_t(d0 >> 24), std::uint8_t(d0 >> 16), std::uint8_t(d0 >> 8),
+                                      std::uint8_t(d0)};  // move.l #d0, d0
+    const std::uint32_t replayAt = std::uint32_t(code.size());
+    code.insert(code.end(), steToneReplay, steToneReplay + steToneReplaySize);
+    return buildSndh(tags, code, {0, replayAt + 4, replayAt + 8});
 }
 
 TEST(SteMachine, SndhFilesFlaggedForTheSteDmaPlayOnTheSte)
