@@ -267,12 +267,10 @@ TEST(StMachine, TruncatedAndGarbledSndhFilesFailOrPlayWithoutHarm)
     // The real file unpacked, then cut short, or its code after the header
     // replaced by noise: either the loader refuses it with a reason, or it
     // plays (faults and all) and rendering goes on.
-    std::FILE* file = std::fopen(ZR_SOURCE_DIR "/tests/data/sndh/Yaa_Taaru.sndh", "rb");
-    ASSERT_NE(file, nullptr);
-    std::vector<std::uint8_t> packed(1 << 16);
-    packed.resize(std::fread(packed.data(), 1, packed.size(), file));
-    std::fclose(file);
-    sc68::IceDepacked unpacked = sc68::iceDepack(packed.data(), packed.size(), 1 << 20);
+    const std::string packed = readFile(ZR_SOURCE_DIR "/tests/data/sndh/Yaa_Taaru.sndh");
+    ASSERT_FALSE(packed.empty());
+    sc68::IceDepacked unpacked =
+        sc68::iceDepack(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size(), 1 << 20);
     ASSERT_NE(unpacked.data, nullptr);
     std::vector<std::uint8_t> whole(unpacked.data, unpacked.data + unpacked.size);
     sc68::free68(unpacked.data);
