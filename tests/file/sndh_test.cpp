@@ -5,6 +5,7 @@
 #include <string>
 
 #include "loader_fixture.h"
+#include "sc68/sc68_file.h"
 
 namespace {
 
@@ -21,19 +22,7 @@ Bytes someCode()
 // An SNDH file: three bra.w entries to the code, "SNDH", the tags, the code.
 Bytes sndhFile(const std::string& tags, const Bytes& code = someCode())
 {
-    std::size_t codeAt = 16 + tags.size();
-    codeAt += codeAt & 1;
-    Bytes b(codeAt, 0);
-    for (std::size_t entry = 0; entry < 12; entry += 4) {
-        std::size_t displacement = codeAt - (entry + 2);
-        b[entry] = 0x60;
-        b[entry + 2] = std::uint8_t(displacement >> 8);
-        b[entry + 3] = std::uint8_t(displacement);
-    }
-    std::memcpy(b.data() + 12, "SNDH", 4);
-    std::memcpy(b.data() + 16, tags.data(), tags.size());
-    b.insert(b.end(), code.begin(), code.end());
-    return b;
+    return sc68test::buildSndh(tags, code);
 }
 
 class Sndh : public LoaderTest {};

@@ -20,8 +20,13 @@
 #include "api/instance68.h"
 #include "api68.h"
 #include "core/error68.h"
+#include "sc68/sc68_file.h"
 
 namespace {
+
+using sc68test::putChunk;
+using sc68test::putLe32;
+using sc68test::putNumber;
 
 // The machines a music may ask for, by the hardware flags of its "TY" chunk;
 // a byte of the input picks one.
@@ -40,26 +45,6 @@ constexpr int singleFrames = 40;
 
 // Input bytes: load address (2), frequency (2), passes (1), D0 (4), machine (1), unused (2).
 constexpr std::size_t headerSize = 12;
-
-void putLe32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(value >> (8 * i)));
-}
-
-void putChunk(std::vector<std::uint8_t>& out, const char* code, const std::uint8_t* payload, std::uint32_t size)
-{
-    out.insert(out.end(), {'S', 'C', std::uint8_t(code[0]), std::uint8_t(code[1])});
-    putLe32(out, size);
-    out.insert(out.end(), payload, payload + size);
-}
-
-void putNumber(std::vector<std::uint8_t>& out, const char* code, std::uint32_t value)
-{
-    std::uint8_t bytes[4] = {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
-                             std::uint8_t(value >> 24)};
-    putChunk(out, code, bytes, 4);
-}
 
 std::uint32_t read16(const std::uint8_t* at) { return std::uint32_t(at[0] << 8 | at[1]); }
 

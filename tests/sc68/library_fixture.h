@@ -36,6 +36,18 @@ inline TestMusic squareMusic(int channel, int period, int volume, bool ramp = fa
     return music;
 }
 
+// One of our replays as a music of the machine `hardware` ("TY") asks for,
+// its init given `d0`.
+inline TestMusic replayMusic(const unsigned char* code, unsigned size, std::uint32_t d0, std::uint32_t hardware)
+{
+    TestMusic music;
+    music.code = code;
+    music.codeSize = size;
+    music.hardware = hardware;
+    music.d0 = d0;
+    return music;
+}
+
 inline TestMusic withFrames(TestMusic music, std::uint32_t frames)
 {
     music.frames = frames;

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "api/instance68.h"
+#include "sc68/guest_ram.h"
 #include "sc68/library_fixture.h"
 
 using namespace sc68test;
@@ -145,12 +145,6 @@ TEST(Playing, FaultsAreRecordedOncePerKindAndPlayingGoesOn)
             }
         }
     }
-}
-
-std::uint32_t ramLong(api68_t* instance, std::uint32_t address)
-{
-    const std::uint8_t* ram = instance->machine.cpu().bus().ram();
-    return std::uint32_t(ram[address] << 24 | ram[address + 1] << 16 | ram[address + 2] << 8 | ram[address + 3]);
 }
 
 TEST(Playing, InitGetsItsRegistersAndPlayItsPasses)

@@ -1,5 +1,6 @@
 // Builds SC68 files in memory for the tests: the identification text, the
-// base chunk, a disk name, and per music the chunks given.
+// base chunk, a disk name, and per music the chunks given. And SNDH files:
+// the three entries, "SNDH", the tags, the code.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -78,6 +79,32 @@ inline std::vector<std::uint8_t> buildSc68(const std::vector<TestMusic>& musics,
     file.push_back('8');
     putLe32(file, std::uint32_t(body.size() + 8));
     file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+// Where an SNDH file's three entries branch to, as offsets into its code.
+struct SndhEntries {
+    std::uint32_t init = 0, exit = 0, play = 0;
+};
+
+// An SNDH file: three bra.w to the code's entries, "SNDH", the tags ("TITL..."
+// up to "HDNS"), a zero to an even length, the code.
+inline std::vector<std::uint8_t> buildSndh(const std::string& tags, const std::vector<std::uint8_t>& code,
+                                           SndhEntries entries = {})
+{
+    std::size_t codeAt = 16 + tags.size();
+    codeAt += codeAt & 1;
+    std::vector<std::uint8_t> file(codeAt, 0);
+    const std::uint32_t targets[] = {entries.init, entries.exit, entries.play};
+    for (std::size_t entry = 0; entry < 3; ++entry) {
+        const std::size_t displacement = codeAt + targets[entry] - (4 * entry + 2);
+        file[4 * entry] = 0x60;  // bra.w
+        file[4 * entry + 2] = std::uint8_t(displacement >> 8);
+        file[4 * entry + 3] = std::uint8_t(displacement);
+    }
+    std::memcpy(file.data() + 12, "SNDH", 4);
+    std::memcpy(file.data() + 16, tags.data(), tags.size());
+    file.insert(file.end(), code.begin(), code.end());
     return file;
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "api/instance68.h"
 #include "core/alloc68.h"
 #include "file/ice_depack.h"
+#include "guest_ram.h"
 #include "library_fixture.h"
 
 extern const unsigned char stRegistersReplay[];
@@ -33,15 +33,7 @@ constexpr double ymClock = stClock / 4;
 constexpr int rate = 44100;
 constexpr int left = 0;
 
-TestMusic stMusic(const unsigned char* code, unsigned size, std::uint32_t d0 = 0)
-{
-    TestMusic music;
-    music.code = code;
-    music.codeSize = size;
-    music.hardware = 1;
-    music.d0 = d0;
-    return music;
-}
+constexpr std::uint32_t stHardware = 1;  // the YM-2149 alone
 
 // st_registers.s with its table of registers 0-13 filled in (13: $FF leaves
 // the envelope shape unwritten).
@@ -53,17 +45,9 @@ struct RegistersMusic {
         : code(stRegistersReplay, stRegistersReplay + stRegistersReplaySize)
     {
         std::copy(registers.begin(), registers.end(), code.end() - 14);
-        music = stMusic(code.data(), unsigned(code.size()));
+        music = replayMusic(code.data(), unsigned(code.size()), 0, stHardware);
     }
 };
-
-std::uint32_t ramLong(api68_t* instance, std::uint32_t address)
-{
-    const std::uint8_t* ram = instance->machine.cpu().bus().ram();
-    return std::uint32_t(ram[address] << 24 | ram[address + 1] << 16 | ram[address + 2] << 8 | ram[address + 3]);
-}
-
-std::uint16_t ramWord(api68_t* instance, std::uint32_t address) { return std::uint16_t(ramLong(instance, address) >> 16); }
 
 TEST(StMachine, ToneRegistersGiveTheirFrequency)
 {
@@ -153,7 +137,7 @@ TEST(StMachine, MfpTimerFiresAtItsRateWithItsVector)
         Library library;
         std::uint32_t d0 = std::uint32_t(c.control) | std::uint32_t(c.data) << 8 | std::uint32_t(c.vr) << 16 |
                            (c.endInterrupt ? 1u << 24 : 0);
-        ASSERT_EQ(library.load({stMusic(stTimerReplay, stTimerReplaySize, d0)}), 0);
+        ASSERT_EQ(library.load({replayMusic(stTimerReplay, stTimerReplaySize, d0, stHardware)}), 0);
         library.start(seconds * rate);
         double hertz = 2457600.0 / (prescales[c.control] * (c.data ? c.data : 256));
         EXPECT_NEAR(double(ramLong(library.instance, 0x400)), hertz * seconds, 2.0);
@@ -164,7 +148,7 @@ TEST(StMachine, MfpTimerFiresAtItsRateWithItsVector)
     // With software end of interrupt and no end from the handler, timer A
     // stays in service: it fires once.
     Library library;
-    ASSERT_EQ(library.load({stMusic(stTimerReplay, stTimerReplaySize, 1 | 77 << 8 | 0x48 << 16)}), 0);
+    ASSERT_EQ(library.load({replayMusic(stTimerReplay, stTimerReplaySize, 1 | 77 << 8 | 0x48 << 16, stHardware)}), 0);
     library.start(rate);
     EXPECT_EQ(ramLong(library.instance, 0x400), 1u);
 }
@@ -173,7 +157,7 @@ TEST(StMachine, XbtimerInstallsAHandlerThatRuns)
 {
     Library library;
     std::uint32_t d0 = 7 | 123 << 8 | 0x48 << 16 | 1u << 24 | 1u << 25;  // Xbtimer(A, prescale 200, 123)
-    ASSERT_EQ(library.load({stMusic(stTimerReplay, stTimerReplaySize, d0)}), 0);
+    ASSERT_EQ(library.load({replayMusic(stTimerReplay, stTimerReplaySize, d0, stHardware)}), 0);
     library.start(4 * rate);
     EXPECT_NEAR(double(ramLong(library.instance, 0x400)), 4 * 2457600.0 / (200 * 123), 2.0);
 }
@@ -181,7 +165,7 @@ TEST(StMachine, XbtimerInstallsAHandlerThatRuns)
 TEST(StMachine, SamplesPlayedThroughAVolumeRegisterAreHeard)
 {
     Library library;
-    ASSERT_EQ(library.load({stMusic(stSampleReplay, stSampleReplaySize)}), 0);
+    ASSERT_EQ(library.load({replayMusic(stSampleReplay, stSampleReplaySize, 0, stHardware)}), 0);
     Frames out = library.start(rate);
     double expected = 2457600.0 / (4 * 77) / 8;
     EXPECT_NEAR(preciseFrequency(out, left, rate, rate / 10), expected, expected * 0.001);
@@ -191,7 +175,7 @@ TEST(StMachine, SamplesPlayedThroughAVolumeRegisterAreHeard)
 TEST(StMachine, TosCallsAnswerAsTos)
 {
     Library library;
-    ASSERT_EQ(library.load({stMusic(stTosCallsReplay, stTosCallsReplaySize)}), 0);
+    ASSERT_EQ(library.load({replayMusic(stTosCallsReplay, stTosCallsReplaySize, 0, stHardware)}), 0);
     library.start(rate);
     api68_t* instance = library.instance;
     EXPECT_EQ(ramLong(instance, 0x400), 0xFFFFFFFFu);  // Super(1): supervisor mode
@@ -239,7 +223,7 @@ TEST(StMachine, DosoundPlaysItsTableAtTheVerticalBlanks)
     Library library;
     std::vector<RegisterWrite> writes;
     api68_set_register_log(library.instance, keepWrite, &writes);
-    ASSERT_EQ(library.load({stMusic(stTosCallsReplay, stTosCallsReplaySize)}), 0);
+    ASSERT_EQ(library.load({replayMusic(stTosCallsReplay, stTosCallsReplaySize, 0, stHardware)}), 0);
     library.start(rate / 2);
     std::vector<RegisterWrite> table;  // what the sound table wrote, after init's own writes
     for (const RegisterWrite& w : writes)
@@ -265,7 +249,7 @@ TEST(StMachine, HostileReplaysNeverCrashOrHang)
         SCOPED_TRACE(d0);
         Library library;
         RegistersMusic tone({100, 0, 0, 0, 0, 0, 0, 0x3E, 15, 0, 0, 0, 0, 0xFF});
-        ASSERT_EQ(library.load({stMusic(stHostileReplay, stHostileReplaySize, d0), tone.music}), 0);
+        ASSERT_EQ(library.load({replayMusic(stHostileReplay, stHostileReplaySize, d0, stHardware), tone.music}), 0);
         int status = 0;
         library.render(1, &status);
         ASSERT_EQ(status, 4);
@@ -283,12 +267,10 @@ TEST(StMachine, TruncatedAndGarbledSndhFilesFailOrPlayWithoutHarm)
     // The real file unpacked, then cut short, or its code after the header
     // replaced by noise: either the loader refuses it with a reason, or it
     // plays (faults and all) and rendering goes on.
-    std::FILE* file = std::fopen(ZR_SOURCE_DIR "/tests/data/sndh/Yaa_Taaru.sndh", "rb");
-    ASSERT_NE(file, nullptr);
-    std::vector<std::uint8_t> packed(1 << 16);
-    packed.resize(std::fread(packed.data(), 1, packed.size(), file));
-    std::fclose(file);
-    sc68::IceDepacked unpacked = sc68::iceDepack(packed.data(), packed.size(), 1 << 20);
+    const std::string packed = readFile(ZR_SOURCE_DIR "/tests/data/sndh/Yaa_Taaru.sndh");
+    ASSERT_FALSE(packed.empty());
+    sc68::IceDepacked unpacked =
+        sc68::iceDepack(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size(), 1 << 20);
     ASSERT_NE(unpacked.data, nullptr);
     std::vector<std::uint8_t> whole(unpacked.data, unpacked.data + unpacked.size);
     sc68::free68(unpacked.data);

@@ -3,12 +3,10 @@
 // LMC1992's commands over MicroWire, hostile use of both, and the machine
 // TOS says it is. The replays are ours (replays/ste_*.s).
 #include <cmath>
-#include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "api/instance68.h"
+#include "guest_ram.h"
 #include "library_fixture.h"
 
 extern const unsigned char steToneReplay[];
@@ -33,22 +31,6 @@ constexpr std::uint32_t steHardware = 3;  // the YM-2149 and DMA sound
 
 double dmaRate(int setting) { return steClock / (160 << (3 - setting)); }
 
-TestMusic steMusic(const unsigned char* code, unsigned size, std::uint32_t d0, std::uint32_t hardware = steHardware)
-{
-    TestMusic music;
-    music.code = code;
-    music.codeSize = size;
-    music.hardware = hardware;
-    music.d0 = d0;
-    return music;
-}
-
-std::uint32_t ramLong(api68_t* instance, std::uint32_t address)
-{
-    const std::uint8_t* ram = instance->machine.cpu().bus().ram();
-    return std::uint32_t(ram[address] << 24 | ram[address + 1] << 16 | ram[address + 2] << 8 | ram[address + 3]);
-}
-
 double decibels(double ratio) { return 20.0 * std::log10(ratio); }
 
 TEST(SteMachine, DmaFramesPlayTheirToneAtEachRate)
@@ -63,7 +45,8 @@ TEST(SteMachine, DmaFramesPlayTheirToneAtEachRate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Library library;
-        ASSERT_EQ(library.load({steMusic(steToneReplay, steToneReplaySize, std::uint32_t(c.mode | c.half << 8))}), 0);
+        const std::uint32_t d0 = std::uint32_t(c.mode | c.half << 8);
+        ASSERT_EQ(library.load({replayMusic(steToneReplay, steToneReplaySize, d0, steHardware)}), 0);
         Frames out = library.start(rate);
         EXPECT_TRUE(library.errors().empty());
         const double leftTone = dmaRate(c.mode & 3) / (2.0 * c.half);
@@ -91,7 +74,7 @@ double frameSeconds(int units) { return units * 1200 / dmaRate(1); }
 
 TestMusic framesMusic(int mode, int units)
 {
-    return steMusic(steFramesReplay, steFramesReplaySize, std::uint32_t(mode | units << 8));
+    return replayMusic(steFramesReplay, steFramesReplaySize, std::uint32_t(mode | units << 8), steHardware);
 }
 
 // Which of the two tones is louder over [first, last).
@@ -173,7 +156,7 @@ constexpr std::uint32_t sendCommand = 0x800, withYm = 0x10000;
 MixerLevels mixerLevels(std::uint32_t d0, std::uint32_t hardware = steHardware)
 {
     Library library;
-    EXPECT_EQ(library.load({steMusic(steMixerReplay, steMixerReplaySize, d0, hardware)}), 0);
+    EXPECT_EQ(library.load({replayMusic(steMixerReplay, steMixerReplaySize, d0, hardware)}), 0);
     Frames out = library.start(rate * 6 / 5);
     EXPECT_TRUE(library.errors().empty());
     const int first = rate / 5, last = rate * 6 / 5;
@@ -281,8 +264,8 @@ TEST(SteMachine, HostileDmaAndMicroWireUseNeverCrashesOrHangs)
     for (std::uint32_t d0 = 1; d0 <= 7; ++d0) {
         SCOPED_TRACE(d0);
         Library library;
-        ASSERT_EQ(library.load({steMusic(steHostileReplay, steHostileReplaySize, d0),
-                                steMusic(steToneReplay, steToneReplaySize, 0x83 | 25 << 8)}),
+        ASSERT_EQ(library.load({replayMusic(steHostileReplay, steHostileReplaySize, d0, steHardware),
+                                replayMusic(steToneReplay, steToneReplaySize, 0x83 | 25 << 8, steHardware)}),
                   0);
         int status = 0;
         library.render(1, &status);
@@ -301,7 +284,7 @@ TEST(SteMachine, HostileDmaAndMicroWireUseNeverCrashesOrHangs)
 TEST(SteMachine, TosSaysSte)
 {
     Library library;
-    ASSERT_EQ(library.load({steMusic(stTosCallsReplay, stTosCallsReplaySize, 0)}), 0);
+    ASSERT_EQ(library.load({replayMusic(stTosCallsReplay, stTosCallsReplaySize, 0, steHardware)}), 0);
     library.start(rate / 10);
     EXPECT_EQ(ramLong(library.instance, 0x434), 0x00010000u);  // _MCH: an STE
     EXPECT_EQ(ramLong(library.instance, 0x438), 3u);           // _SND: the YM-2149 and DMA sound
@@ -315,24 +298,11 @@ TEST(SteMachine, TosSaysSte)
 // into the replay.
 std::vector<std::uint8_t> steSndh(const std::string& tags, std::uint32_t d0)
 {
-    std::size_t initAt = 16 + tags.size();
-    initAt += initAt & 1;
-    const std::size_t replayAt = initAt + 6;
-    std::vector<std::uint8_t> file(initAt, 0);
-    const std::size_t targets[] = {initAt, replayAt + 4, replayAt + 8};  // init, exit, play
-    for (int entry = 0; entry < 3; ++entry) {
-        const std::size_t displacement = targets[entry] - (4 * entry + 2);
-        file[4 * entry] = 0x60;  // bra.w
-        file[4 * entry + 2] = std::uint8_t(displacement >> 8);
-        file[4 * entry + 3] = std::uint8_t(displacement);
-    }
-    std::memcpy(file.data() + 12, "SNDH", 4);
-    std::memcpy(file.data() + 16, tags.data(), tags.size());
-    const std::uint8_t setD0[] = {0x20, 0x3C, std::uint8_t(d0 >> 24), std::uint8_t(d0 >> 16), std::uint8_t(d0 >> 8),
-                                  std::uint8_t(d0)};  // move.l #d0, d0
-    file.insert(file.end(), std::begin(setD0), std::end(setD0));
-    file.insert(file.end(), steToneReplay, steToneReplay + steToneReplaySize);
-    return file;
+    std::vector<std::uint8_t> code = {0x20, 0x3C, std::uint8_t(d0 >> 24), std::uint8_t(d0 >> 16), std::uint8_t(d0 >> 8),
+                                      std::uint8_t(d0)};  // move.l #d0, d0
+    const std::uint32_t replayAt = std::uint32_t(code.size());
+    code.insert(code.end(), steToneReplay, steToneReplay + steToneReplaySize);
+    return buildSndh(tags, code, {0, replayAt + 4, replayAt + 8});
 }
 
 TEST(SteMachine, SndhFilesFlaggedForTheSteDmaPlayOnTheSte)
@@ -354,7 +324,7 @@ TEST(SteMachine, SndhFilesFlaggedForTheSteDmaPlayOnTheSte)
 TEST(SteMachine, DmaSoundAloneStillPlaysOnTheSte)
 {
     Library library;
-    ASSERT_EQ(library.load({steMusic(steToneReplay, steToneReplaySize, 0x83 | 25 << 8, 2)}), 0);
+    ASSERT_EQ(library.load({replayMusic(steToneReplay, steToneReplaySize, 0x83 | 25 << 8, 2)}), 0);
     Frames out = library.start(rate / 2);
     EXPECT_TRUE(library.errors().empty());
     const double tone = dmaRate(3) / 50;

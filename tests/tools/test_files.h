@@ -2,7 +2,6 @@
 // files of the square replay (tests/sc68/replays/square.s) and small SNDH
 // files whose code only returns.
 #pragma once
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,19 +30,9 @@ inline std::string writeSc68(const std::string& path, const std::vector<TestMusi
 // lone RTS, "SNDH", the tags.
 inline std::string writeSndh(const std::string& path, const std::string& tags)
 {
-    std::size_t codeAt = 16 + tags.size();
-    codeAt += codeAt & 1;
-    std::string bytes(codeAt, '\0');
-    for (std::size_t entry = 0; entry < 12; entry += 4) {
-        const std::size_t displacement = codeAt - (entry + 2);
-        bytes[entry] = '\x60';
-        bytes[entry + 2] = char(displacement >> 8);
-        bytes[entry + 3] = char(displacement);
-    }
-    std::memcpy(bytes.data() + 12, "SNDH", 4);
-    std::memcpy(bytes.data() + 16, tags.data(), tags.size());
-    bytes += "\x4e\x75";  // rts
-    sc68test::writeFile(path, bytes);
+    const std::vector<std::uint8_t> rts = {0x4E, 0x75};
+    std::vector<std::uint8_t> bytes = sc68test::buildSndh(tags, rts);
+    sc68test::writeFile(path, std::string(bytes.begin(), bytes.end()));
     return path;
 }
 

@@ -125,8 +125,7 @@ def serve(directory):
 
 
 def status(page):
-    return page.evaluate("JSON.stringify(window.zrStatus || null)") and json.loads(
-        page.evaluate("JSON.stringify(window.zrStatus)"))
+    return json.loads(page.evaluate("JSON.stringify(window.zrStatus || null)"))
 
 
 def element_rect(page, selector):
