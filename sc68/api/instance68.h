@@ -37,9 +37,6 @@ struct api68_s {
     std::uint32_t passHanded;   // of these, frames already handed out
     std::uint64_t framesPlayed; // for "total_time"
 
-    api68_register_log_t registerLog;
-    void* registerLogCookie;
-
     char errorText[sc68::errorMessageLimit];
 };
 
