@@ -184,12 +184,11 @@ int api68_unload(api68_t* instance)
 {
     if (!hasDisk(instance))
         return -1;
+    stopPlaying(instance);
     SC68file_release(instance->loaded);
     instance->loaded = nullptr;
     instance->request = Request::none;
     instance->requestedTrack = 0;
-    instance->track = 0;
-    instance->passCount = instance->passHanded = 0;
     debugMessage(instance, "api68: disk released");
     return 0;
 }

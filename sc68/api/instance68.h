@@ -48,4 +48,8 @@ void debugMessage(api68_t* instance, const char* format, ...) __attribute__((for
 // Directories from the setup and the environment.
 void findDirectories(api68_t* instance, const api68_setup* setup);
 
+// Ends the track playing, if any: its exit routine runs and what it ran into
+// is reported; no frames are left to hand out.
+void stopPlaying(api68_t* instance);
+
 }  // namespace sc68
