@@ -7,6 +7,7 @@
 #include "api/machine68.h"
 #include "api68.h"
 #include "core/error68.h"
+#include "core/files68.h"
 
 namespace sc68 {
 struct disk;
