@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "api/instance68.h"
 #include "core/alloc68.h"
@@ -183,12 +184,11 @@ int api68_unload(api68_t* instance)
 {
     if (!hasDisk(instance))
         return -1;
+    stopPlaying(instance);
     SC68file_release(instance->loaded);
     instance->loaded = nullptr;
     instance->request = Request::none;
     instance->requestedTrack = 0;
-    instance->track = 0;
-    instance->passCount = instance->passHanded = 0;
     debugMessage(instance, "api68: disk released");
     return 0;
 }
@@ -289,24 +289,12 @@ unsigned int api68_sampling_rate(api68_t* instance)
     return instance ? instance->samplingRate : 0;
 }
 
-namespace {
-
-void logRegister(void* context, int reg, int value, std::uint64_t cycle)
-{
-    auto* instance = static_cast<api68_t*>(context);
-    if (instance->registerLog)
-        instance->registerLog(instance->registerLogCookie, reg, value, cycle);
-}
-
-}  // namespace
-
 int api68_set_register_log(api68_t* instance, api68_register_log_t handler, void* cookie)
 {
     if (!instance)
         return -1;
-    instance->registerLog = handler;
-    instance->registerLogCookie = cookie;
-    instance->machine.setRegisterLog(handler ? logRegister : nullptr, instance);
+    static_assert(std::is_same_v<api68_register_log_t, sc68::Machine68::RegisterLog>);
+    instance->machine.setRegisterLog(handler, cookie);
     return 0;
 }
 

@@ -128,12 +128,6 @@ private:
     std::uint32_t skipped_ = 0;
 };
 
-bool joinPath(char* out, const char* directory, const char* name)
-{
-    int length = std::snprintf(out, pathLimit, "%s%c%s", directory, pathSeparator, name);
-    return length > 0 && length < pathLimit;
-}
-
 void feedLines(void* context, const char* bytes, std::size_t size)
 {
     static_cast<LineReader*>(context)->feed(bytes, size);

@@ -64,7 +64,6 @@ constexpr const ConfigKey& configKey(std::string_view name)
 }
 
 constexpr const char* configFileName = "config.txt";
-constexpr int pathLimit = 4096;  // bytes of a directory or file name, zero byte included
 constexpr std::size_t longestConfigLine = 4096;  // bytes, line end not included
 
 Config68 defaultConfig();

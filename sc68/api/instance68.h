@@ -7,6 +7,7 @@
 #include "api/machine68.h"
 #include "api68.h"
 #include "core/error68.h"
+#include "core/files68.h"
 
 namespace sc68 {
 struct disk;
@@ -37,9 +38,6 @@ struct api68_s {
     std::uint32_t passHanded;   // of these, frames already handed out
     std::uint64_t framesPlayed; // for "total_time"
 
-    api68_register_log_t registerLog;
-    void* registerLogCookie;
-
     char errorText[sc68::errorMessageLimit];
 };
 
@@ -50,5 +48,9 @@ void debugMessage(api68_t* instance, const char* format, ...) __attribute__((for
 
 // Directories from the setup and the environment.
 void findDirectories(api68_t* instance, const api68_setup* setup);
+
+// Ends the track playing, if any: its exit routine runs and what it ran into
+// is reported; no frames are left to hand out.
+void stopPlaying(api68_t* instance);
 
 }  // namespace sc68

@@ -92,8 +92,9 @@ class Machine68 {
 
     // Every sound-chip register write from now on goes to `log` with the
     // cycle counted from the track's start, and the end of each pass as
-    // register -1 with the pass number as the value; none: no log.
-    using RegisterLog = void (*)(void* context, int reg, int value, std::uint64_t cycle);
+    // register -1 with the pass number as the value; none: no log. The
+    // type is api68_register_log_t's, so the library's handler comes here as it is.
+    using RegisterLog = void (*)(void* context, int reg, int value, unsigned long long cycle);
     void setRegisterLog(RegisterLog log, void* context);
 
     // The next fault not yet reported (marked reported now); false when none.

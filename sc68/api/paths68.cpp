@@ -15,7 +15,7 @@ void keep(char* out, const char* path)
     out[0] = 0;
     if (path && *path) {
         int length = std::snprintf(out, pathLimit, "%s", path);
-        if (length < 0 || length >= pathLimit)
+        if (length < 0 || std::size_t(length) >= pathLimit)
             out[0] = 0;  // too long to use: none
     }
 }
@@ -24,14 +24,6 @@ const char* environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
-}
-
-// `directory` with `name` below it, or none when that is too long.
-void keepBelow(char* out, const char* directory, const char* name)
-{
-    int length = std::snprintf(out, pathLimit, "%s%c%s", directory, pathSeparator, name);
-    if (length < 0 || length >= pathLimit)
-        out[0] = 0;
 }
 
 }  // namespace
@@ -44,10 +36,10 @@ void findDirectories(api68_t* instance, const api68_setup* setup)
         keep(instance->userPath, home);
 #ifdef _WIN32
     } else if (const char* roaming = environment("APPDATA")) {
-        keepBelow(instance->userPath, roaming, "sc68");
+        joinPath(instance->userPath, roaming, "sc68");  // too long: none
 #endif
     } else if (const char* user = environment("HOME")) {
-        keepBelow(instance->userPath, user, ".sc68");
+        joinPath(instance->userPath, user, ".sc68");  // too long: none
     } else {
         instance->userPath[0] = 0;
     }

@@ -65,16 +65,6 @@ void reportFaults(api68_t* instance)
     }
 }
 
-void stopPlaying(api68_t* instance)
-{
-    if (instance->track) {
-        instance->machine.stop();
-        reportFaults(instance);
-    }
-    instance->track = 0;
-    instance->passCount = instance->passHanded = 0;
-}
-
 bool reservePassFrames(api68_t* instance, std::uint32_t frames)
 {
     if (frames <= instance->passCapacity)
@@ -115,6 +105,16 @@ int applyRequest(api68_t* instance)
 }
 
 }  // namespace
+
+void sc68::stopPlaying(api68_t* instance)
+{
+    if (instance->track) {
+        instance->machine.stop();
+        reportFaults(instance);
+    }
+    instance->track = 0;
+    instance->passCount = instance->passHanded = 0;
+}
 
 extern "C" int api68_render_counted(api68_t* instance, void* buffer, int frames, int* written)
 {

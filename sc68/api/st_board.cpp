@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <type_traits>
 
 #include "api/st_tos_rom.h"
 #include "cpu/m68k.h"
@@ -92,7 +93,6 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
 {
     cpu_ = &cpu;
     ym_.attach(&output, ymScale);
-    ym_.setWriteObserver(ymWritten, this);
     mfp_.attach(clock, mfpChanged, this);
     mfp_.setTimerBEvents(Mfp68901::EventSource{this, lineEndsBefore, cycleOfLineEnd});
 
@@ -271,10 +271,11 @@ void StBoard::interruptLevelChanged()
     cpu_->setInterruptLevel(level);
 }
 
+// The log goes straight to the YM: its writes are the register writes.
 void StBoard::setRegisterLog(RegisterLog log, void* context)
 {
-    registerLog_ = log;
-    registerLogContext_ = context;
+    static_assert(std::is_same_v<RegisterLog, Ym2149::WriteObserver>);
+    ym_.setWriteObserver(log, context);
 }
 
 std::uint8_t StBoard::readVideo(void* context, std::uint32_t address, std::uint64_t cycle)
@@ -349,13 +350,6 @@ std::uint16_t StBoard::readTos(void*, std::uint32_t address, std::uint64_t)
 void StBoard::mfpChanged(void* context)
 {
     static_cast<StBoard*>(context)->interruptLevelChanged();
-}
-
-void StBoard::ymWritten(void* context, int reg, std::uint8_t value, std::uint64_t cycle)
-{
-    auto* board = static_cast<StBoard*>(context);
-    if (board->registerLog_)
-        board->registerLog_(board->registerLogContext_, reg, value, cycle);
 }
 
 // The display-enable signal falls at the end of each displayed line: timer

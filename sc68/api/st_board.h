@@ -109,7 +109,6 @@ class StBoard final : public Board68 {
     static std::uint8_t readAcia(void* context, std::uint32_t address, std::uint64_t cycle);
     static std::uint16_t readTos(void* context, std::uint32_t address, std::uint64_t cycle);
     static void mfpChanged(void* context);
-    static void ymWritten(void* context, int reg, std::uint8_t value, std::uint64_t cycle);
     static std::uint64_t lineEndsBefore(void* context, std::uint64_t cycle);
     static std::uint64_t cycleOfLineEnd(void* context, std::uint64_t index);
     static std::uint8_t readDmaByte(void* context, std::uint32_t address, std::uint64_t cycle);
@@ -130,9 +129,6 @@ class StBoard final : public Board68 {
     std::uint64_t origin_ = 0;         // the first frame's start
     std::uint64_t nextBlank_ = 0;      // the next vertical blank's cycle
     bool blankPending_ = false;        // a vertical blank waits for its acknowledge
-
-    RegisterLog registerLog_ = nullptr;
-    void* registerLogContext_ = nullptr;
 };
 
 }  // namespace sc68

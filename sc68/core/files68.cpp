@@ -67,6 +67,16 @@ bool temporaryName(Replacement& replacement, const char* target, const char* mar
 
 }  // namespace
 
+bool joinPath(char* out, const char* directory, const char* name)
+{
+    int length = std::snprintf(out, pathLimit, "%s%c%s", directory, pathSeparator, name);
+    if (length < 0 || std::size_t(length) >= pathLimit) {
+        out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
 #ifdef _WIN32
 
 bool makeDirectory(const char* path) { return _mkdir(path) == 0 || errno == EEXIST; }
@@ -160,7 +170,7 @@ bool finishReplacement(Replacement& replacement, const char* target)
 
 void removeStaleTemporaries(const char* target, const char* mark, std::size_t largest, std::time_t staleSeconds)
 {
-    char pattern[Replacement::pathCapacity];
+    char pattern[pathLimit];
     if (std::snprintf(pattern, sizeof pattern, "%s%s*", target, mark) >= int(sizeof pattern))
         return;
     const std::size_t folderLength = directoryLength(target);
@@ -175,7 +185,7 @@ void removeStaleTemporaries(const char* target, const char* mark, std::size_t la
         if ((entry.attrib & _A_SUBDIR) || !isTemporaryOf(entry.name, name, nameLength, mark) ||
             std::size_t(entry.size) > largest || now - entry.time_write < staleSeconds)
             continue;
-        char path[Replacement::pathCapacity];
+        char path[pathLimit];
         if (std::snprintf(path, sizeof path, "%.*s%s", int(folderLength), target, entry.name) < int(sizeof path))
             std::remove(path);  // a file a writer still has open cannot be removed
     } while (_findnext64(search, &entry) == 0);
@@ -217,7 +227,7 @@ bool followLinks(const char* path, char* target, std::size_t capacity)
         struct stat info;
         if (::lstat(target, &info) != 0 || !S_ISLNK(info.st_mode))
             return true;
-        char link[Replacement::pathCapacity];
+        char link[pathLimit];
         ssize_t length = ::readlink(target, link, sizeof link);
         if (length <= 0 || std::size_t(length) >= sizeof link)
             return false;
@@ -301,7 +311,7 @@ bool finishReplacement(Replacement& replacement, const char* target)
 void removeStaleTemporaries(const char* target, const char* mark, std::size_t largest, std::time_t staleSeconds)
 {
     const std::size_t folderLength = directoryLength(target);
-    char folder[Replacement::pathCapacity];
+    char folder[pathLimit];
     std::snprintf(folder, sizeof folder, "%.*s", int(folderLength), target);
     DIR* directory = ::opendir(folderLength ? folder : ".");
     if (!directory)

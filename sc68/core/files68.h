@@ -17,6 +17,13 @@ constexpr char pathSeparator = '\\';
 constexpr char pathSeparator = '/';
 #endif
 
+// Bytes of a directory or file name the library makes, zero byte included.
+constexpr std::size_t pathLimit = 4096;
+
+// `directory`, pathSeparator and `name` into `out` of pathLimit bytes. False,
+// with `out` empty, when that is too long.
+bool joinPath(char* out, const char* directory, const char* name);
+
 // Creates the directory (its last level only). True when it exists
 // afterwards; false with errno set otherwise.
 bool makeDirectory(const char* path);
@@ -43,8 +50,7 @@ bool isRegularOrAbsent(const char* path);
 // taken for a stale one; it gets the old file's permissions, or the usual
 // ones for a new file.
 struct Replacement {
-    static constexpr std::size_t pathCapacity = 4096;
-    char temporary[pathCapacity] = {};
+    char temporary[pathLimit] = {};
     int descriptor = -1;
 };
 

@@ -1,7 +1,6 @@
 // The run loop and the processor's outside view.
 #include "cpu/m68k.h"
 
-#include <algorithm>
 
 #include "cpu/m68k_exec.h"
 

@@ -28,7 +28,6 @@
 //
 // One instance is used by one thread at a time.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 
 #include "cpu/bus68.h"

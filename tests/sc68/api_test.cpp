@@ -63,6 +63,25 @@ TEST(Api, UnloadMakesRoomForTheNextDisk)
     EXPECT_NE(std::count(first.begin(), first.end(), 0), std::ptrdiff_t(first.size()));
 }
 
+TEST(Api, UnloadEndsTheTrackAsAStopDoes)
+{
+    // faults.s with D0 = 7: an illegal instruction in its exit routine (which
+    // then does not return in time either).
+    Library library;
+    TestMusic music;
+    music.code = faultsReplay;
+    music.codeSize = faultsReplaySize;
+    music.d0 = 7;
+    ASSERT_EQ(library.load({music}), 0);
+    library.start(100);
+    EXPECT_TRUE(library.errors().empty());
+    ASSERT_EQ(api68_unload(library.instance), 0);
+    const std::vector<std::string> messages = library.errors();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].rfind("replay fault: illegal instruction at $0100", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(" in the exit routine"), std::string::npos) << messages[0];
+}
+
 TEST(Api, DiskLoadsFromAPathAndBadInputIsRefused)
 {
     Library library;
