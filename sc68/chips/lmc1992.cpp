@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math68.h"
+
 namespace sc68 {
 namespace {
 
@@ -10,8 +12,10 @@ constexpr std::uint16_t sideMask = 0x1F;   // left and right: five data bits
 constexpr std::uint16_t toneMask = 0x0F;   // treble and bass: four
 constexpr std::uint16_t mixMask = 0x03;    // mix: two
 constexpr double highestCorner = 0.45;     // of the output rate: a corner above it is moved down to it
+constexpr double ln10 = 2.30258509299404568402;
 
-double fromDecibels(double decibels) { return std::pow(10.0, decibels / 20.0); }
+// 10^(dB / 20), in math68's arithmetic: the same on every build.
+double fromDecibels(double decibels) { return exp68(decibels * ln10 / 20.0); }
 
 // The bilinear transform of H(s) = (b1 s + b0) / (s + a0), with s in units
 // of the corner's angular frequency and the transform warped to keep the
@@ -19,7 +23,9 @@ double fromDecibels(double decibels) { return std::pow(10.0, decibels / 20.0); }
 void setSection(float& c0, float& c1, float& d1, double b1, double b0, double a0, double corner, double rate)
 {
     corner = std::min(corner, highestCorner * rate);
-    const double k = 1.0 / std::tan(M_PI * corner / rate);
+    // k = 1 / tan(pi f / rate), with f / rate at most 0.45.
+    const double turn = corner / rate;
+    const double k = sinPi(0.5 - turn) / sinPi(turn);
     const double norm = k + a0;
     c0 = float((b1 * k + b0) / norm);
     c1 = float((b0 - b1 * k) / norm);

@@ -27,10 +27,11 @@ constexpr int gpipChannels[8] = {mfp_channel::gpip0, mfp_channel::gpip1, mfp_cha
 
 constexpr int timerA = 0, timerB = 1, timerC = 2, timerD = 3;
 
-// a × b / c rounded down or up, `never` when it does not fit 64 bits.
-std::uint64_t scaled(std::uint64_t a, std::uint32_t b, std::uint32_t c, bool roundUp)
+// a × b / c rounded down or up, `never` when a is past `largest`, the
+// largest whose product fits 64 bits.
+std::uint64_t scaled(std::uint64_t a, std::uint32_t b, std::uint32_t c, std::uint64_t largest, bool roundUp)
 {
-    if (b > c && a > mulDivFloor(Mfp68901::never, c, b))
+    if (a > largest)
         return Mfp68901::never;
     return roundUp ? mulDivCeil(a, b, c) : mulDivFloor(a, b, c);
 }
@@ -48,6 +49,8 @@ std::uint16_t withLow(std::uint16_t pair, std::uint8_t value) { return std::uint
 void Mfp68901::attach(std::uint32_t cpuClock, InterruptChanged interruptChanged, void* context)
 {
     cpuClock_ = cpuClock ? cpuClock : 1;
+    lastClockedCycle_ = largestScalable(timerClock, cpuClock_);
+    lastCycledClock_ = largestScalable(cpuClock_, timerClock);
     interruptChanged_ = interruptChanged;
     context_ = context;
     timerBEvents_ = {};
@@ -84,21 +87,24 @@ void Mfp68901::reset(std::uint64_t cycle)
 
 std::uint64_t Mfp68901::clocksBefore(std::uint64_t cycle) const
 {
-    return scaled(cycle, timerClock, cpuClock_, true);
+    return scaled(cycle, timerClock, cpuClock_, lastClockedCycle_, true);
 }
 
 std::uint64_t Mfp68901::cycleOfClock(std::uint64_t clock) const
 {
-    return scaled(clock, cpuClock_, timerClock, false);
+    return scaled(clock, cpuClock_, timerClock, lastCycledClock_, false);
 }
 
 std::uint64_t Mfp68901::pulsesBefore(const Timer& timer, std::uint64_t cycle) const
 {
+    return pulsesBefore(timer, cycle, timer.pulses == Pulses::prescaler ? clocksBefore(cycle) : 0);
+}
+
+std::uint64_t Mfp68901::pulsesBefore(const Timer& timer, std::uint64_t cycle, std::uint64_t clocks) const
+{
     switch (timer.pulses) {
-    case Pulses::prescaler: {
-        std::uint64_t clocks = clocksBefore(cycle);
+    case Pulses::prescaler:
         return clocks > timer.phase ? (clocks - timer.phase - 1) / timer.prescale + 1 : 0;
-    }
     case Pulses::timerBInput:
         return std::max(timerBEvents_.eventsBefore(timerBEvents_.context, cycle), timer.base);
     case Pulses::timerAInput:
@@ -133,12 +139,12 @@ int Mfp68901::runningCount(const Timer& timer, std::uint64_t cycle) const
     return counted < std::uint64_t(timer.counter) ? timer.counter - int(counted) : 1;
 }
 
-void Mfp68901::runTimer(int n, std::uint64_t cycle)
+void Mfp68901::runTimer(int n, std::uint64_t cycle, std::uint64_t clocks)
 {
     Timer& timer = timers_[n];
     if (timer.pulses != Pulses::prescaler && timer.pulses != Pulses::timerBInput)
         return;
-    const std::uint64_t pulses = pulsesBefore(timer, cycle);
+    const std::uint64_t pulses = pulsesBefore(timer, cycle, clocks);
     const std::uint64_t timeout = timer.base + std::uint64_t(timer.counter) - 1;  // the pulse that finds 1
     if (pulses <= timeout)
         return;
@@ -202,8 +208,9 @@ void Mfp68901::runUntil(std::uint64_t cycle)
 {
     if (cycle <= now_)
         return;
+    const std::uint64_t clocks = clocksBefore(cycle);
     for (int n = 0; n < timerCount; ++n)
-        runTimer(n, cycle);
+        runTimer(n, cycle, clocks);
     now_ = cycle;
     interruptsChanged();
 }

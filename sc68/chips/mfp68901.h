@@ -63,6 +63,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/muldiv68.h"
+
 namespace sc68 {
 
 // Registers, as offsets from $FFFA00.
@@ -165,12 +167,21 @@ class Mfp68901 {
     static int timerChannel(int timer);
     static int reload(const Timer& timer) { return timer.data ? timer.data : 256; }
 
+    // The largest a whose a × b / c fits 64 bits.
+    static constexpr std::uint64_t largestScalable(std::uint32_t b, std::uint32_t c)
+    {
+        return b > c ? mulDivFloor(never, c, b) : never;
+    }
+    static constexpr std::uint32_t unattachedClock = 8000000;  // Hz, until attach() says
+
     std::uint64_t clocksBefore(std::uint64_t cycle) const;
     std::uint64_t cycleOfClock(std::uint64_t clock) const;
+    // `clocks`: clocksBefore(cycle), looked at only when the prescaler counts.
+    std::uint64_t pulsesBefore(const Timer& timer, std::uint64_t cycle, std::uint64_t clocks) const;
     std::uint64_t pulsesBefore(const Timer& timer, std::uint64_t cycle) const;
     std::uint64_t cycleOfPulse(const Timer& timer, std::uint64_t index) const;
     int runningCount(const Timer& timer, std::uint64_t cycle) const;
-    void runTimer(int n, std::uint64_t cycle);
+    void runTimer(int n, std::uint64_t cycle, std::uint64_t clocks);
     void setControl(int n, std::uint8_t control, std::uint64_t cycle);
     void writeData(int n, std::uint8_t value);
 
@@ -188,7 +199,9 @@ class Mfp68901 {
     std::uint64_t now_ = 0;        // everything before this cycle has been applied
     bool presentedRequest_ = false;
 
-    std::uint32_t cpuClock_ = 8000000;
+    std::uint32_t cpuClock_ = unattachedClock;
+    std::uint64_t lastClockedCycle_ = largestScalable(timerClock, unattachedClock);  // clocksBefore() past it: never
+    std::uint64_t lastCycledClock_ = largestScalable(unattachedClock, timerClock);   // cycleOfClock() past it: never
     EventSource timerBEvents_ = {};
     InterruptChanged interruptChanged_ = nullptr;
     void* context_ = nullptr;

@@ -64,6 +64,13 @@ std::uint64_t SteDma::nextTick(std::uint64_t after) const
 
 void SteDma::setLevels(int left, int right, std::uint64_t at)
 {
+    if (output_ && left - level_[0] == right - level_[1] && left != level_[0]) {
+        // Both sides change by the same amount (as in mono): one step for the two.
+        output_->stepBoth(at, float(left - level_[0]) * scale_);
+        level_[0] = left;
+        level_[1] = right;
+        return;
+    }
     const int levels[2] = {left, right};
     for (int side = 0; side < 2; ++side) {
         if (levels[side] == level_[side])

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "chips/lmc1992.h"
@@ -40,7 +41,7 @@ struct LmcRig {
         for (auto& buffer : samples) {
             buffer.resize(rate);
             for (std::uint32_t n = 0; n < rate; ++n)
-                buffer[n] = float(std::sin(2 * M_PI * frequency * n / rate));
+                buffer[n] = float(std::sin(2 * std::numbers::pi * frequency * n / rate));
         }
         for (std::uint32_t first = 0; first < rate; first += rate / 50)
             lmc.process(samples[0].data() + first, samples[1].data() + first, rate / 50, first);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace sc68test {
@@ -79,10 +80,10 @@ inline double amplitudeAt(const Frames& frames, int side, double frequency, unsi
     if (last < 0)
         last = frameCount(frames);
     int n = last - first;
-    double w = 2 * M_PI * frequency / rate;
+    double w = 2 * std::numbers::pi * frequency / rate;
     double coefficient = 2 * std::cos(w), s1 = 0, s2 = 0;
     for (int i = 0; i < n; ++i) {
-        double window = 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1));
+        double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (n - 1));
         double s0 = window * frames[2 * (first + i) + side] + coefficient * s1 - s2;
         s2 = s1;
         s1 = s0;

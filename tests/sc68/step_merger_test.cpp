@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -63,7 +64,7 @@ TEST(StepMerger, CrowdedChangesKeepTheirSoundWithinTheBound)
         saw.push_back({cycle, float(k % 32 * 300)});
     Frames exact = render(saw, 0, clock), merged = render(saw, spacing, clock);
     const double fundamental = clock / 1280.0;
-    auto sinc = [](double x) { return std::sin(M_PI * x) / (M_PI * x); };
+    auto sinc = [](double x) { return std::sin(std::numbers::pi * x) / (std::numbers::pi * x); };
     for (int harmonic = 1; harmonic * fundamental < 20000; ++harmonic) {
         double f = harmonic * fundamental;
         double ratio = amplitudeAt(merged, 0, f, rate, 2000) / amplitudeAt(exact, 0, f, rate, 2000);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "chips/step_synth.h"
@@ -72,7 +73,7 @@ struct YmRig {
     // with the synthesiser's 5 Hz high-pass undone.
     std::vector<double> levels() const
     {
-        const double leak = float(std::exp(-2.0 * M_PI * 5.0 / rate));  // as the synthesiser has it
+        const double leak = float(std::exp(-2.0 * std::numbers::pi * 5.0 / rate));  // as the synthesiser has it
         std::vector<double> level(out.size() / 2);
         double past = 0.0;
         for (std::size_t i = 0; i < level.size(); ++i) {
