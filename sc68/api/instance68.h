@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "api/config68.h"
-#include "api/machine68.h"
+#include "machine/machine68.h"
 #include "api68.h"
 #include "core/error68.h"
 #include "core/files68.h"

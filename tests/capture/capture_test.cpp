@@ -1,7 +1,7 @@
 // zr0113-capture run as a user runs it: short captures at a small size, their
 // files compared between runs and against the tune itself.
 #include "music/tune_frames.h"
-#include "sc68/temp_dir.h"
+#include "sc68/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

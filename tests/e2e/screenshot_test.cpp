@@ -2,7 +2,7 @@
 // intro, the scene after it.
 #include "support/x_session.h"
 
-#include "sc68/temp_dir.h"
+#include "sc68/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // the offscreen driver, asked for by name).
 #include "support/x_session.h"
 
-#include "sc68/temp_dir.h"
+#include "sc68/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // device, and the start with a tune that does not load.
 #include "support/x_session.h"
 
-#include "sc68/temp_dir.h"
+#include "sc68/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "api/instance68.h"
 #include "api68.h"
 #include "core/error68.h"
-#include "sc68/sc68_file.h"
+#include "sc68/support/sc68_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "sc68/temp_dir.h"
+#include "sc68/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 using sc68test::readFile;

@@ -1,7 +1,7 @@
 // SDL's disk driver standing in for the sound card, and the library's
 // configuration in a scratch directory, for a test's length.
 #pragma once
-#include "sc68/temp_dir.h"
+#include "sc68/support/temp_dir.h"
 
 #include <cstdlib>
 #include <string>

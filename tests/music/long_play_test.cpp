@@ -7,7 +7,7 @@
 #include "music/music_player.h"
 
 #include "disk_audio.h"
-#include "sc68/temp_dir.h"
+#include "sc68/support/temp_dir.h"
 #include "tune_frames.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "fake_wave_device.h"
 #include "music/music_player.h"
 
-#include "sc68/temp_dir.h"
+#include "sc68/support/temp_dir.h"
 #include "tune_frames.h"
 
 #include <gtest/gtest.h>

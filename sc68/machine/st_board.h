@@ -1,0 +1,134 @@
+// The Atari ST as music needs it (the STE is its variant with DMA sound).
+//
+// - 68000 at 8010613 Hz (PAL); 4 MiB of RAM from address 0.
+// - The YM-2149 sound chip at $FF8800 (register select and read) and $FF8802
+//   (write), repeated every 4 bytes up to $FF88FF, on the upper half of the
+//   data bus (odd addresses reach nothing), clocked at the CPU clock / 4.
+// - The MFP 68901 at the odd addresses $FFFA01-$FFFA2F: timers and the
+//   interrupts of level 6, vectored; timer B's event input is the display's
+//   line ends.
+// - The video timing of a PAL colour display: frames of 313 lines of 512
+//   cycles (160256 cycles, 49.99 Hz), 200 of them displayed; each frame starts
+//   with the vertical blank, a level-4 autovectored interrupt (vector $70).
+//   The video registers keep what is written; the base address reads back,
+//   the counter moves with the beam, the sync mode reads 50 Hz.
+// - The keyboard/MIDI ACIAs at $FFFC00 report an empty transmitter, so code
+//   that talks to the keyboard does not wait for ever; nothing is received.
+// - TOS as music needs it (st_tos.s, in ROM at $FC0000): the vertical blank
+//   and 200 Hz timer C handlers, the GEMDOS, BIOS and XBIOS calls replays
+//   make, the system variables, and a cookie jar that says which machine
+//   this is (_MCH, _SND).
+// Anything else in the I/O area reads 0 and ignores writes: no bus error.
+//
+// The chips' output: the YM-2149 in mono, on both sides.
+//
+// The STE (Model::ste) adds, on the same board:
+// - the DMA sound at $FF8900-$FF893F (ste_dma.h), reading the same RAM,
+//   with the MicroWire interface and through it the LMC1992 (lmc1992.h);
+// - the DMA sound's active line on the MFP: it drives timer A's event input
+//   (each fall, at a frame's end or when the program stops the sound, is one
+//   event) and, exclusive-or the monitor-type line (high: the colour monitor
+//   this board has), GPIP7, channel 15: the line is high while no frame
+//   plays and pulses high at each frame's end;
+// - the video base's low byte at $FF820D;
+// - the output: the YM in mono on both sides, switched by the LMC1992's mix
+//   command, summed with the DMA sound (at its level against the YM,
+//   SteDma::levelAgainstYm), and the LMC1992 shaping the sum (volumes,
+//   treble, bass) as the output stage;
+// - the cookie jar says STE: _MCH and _VDO 0x00010000, _SND the YM and DMA
+//   sound.
+#pragma once
+#include <cstdint>
+
+#include "machine/board68.h"
+#include "chips/lmc1992.h"
+#include "chips/mfp68901.h"
+#include "chips/ste_dma.h"
+#include "chips/ym2149.h"
+
+namespace sc68 {
+
+class StBoard final : public Board68 {
+  public:
+    enum class Model : std::uint8_t { st, ste };
+
+    static constexpr std::uint32_t clock = 8010613;  // PAL ST, Hz
+    static constexpr std::uint32_t ramBytes = 4u << 20;
+    static constexpr std::uint32_t cyclesPerLine = 512;
+    static constexpr std::uint32_t linesPerFrame = 313;
+    static constexpr std::uint32_t cyclesPerFrame = cyclesPerLine * linesPerFrame;
+    static constexpr std::uint32_t firstDisplayedLine = 63;
+    static constexpr std::uint32_t displayedLines = 200;
+    static constexpr std::uint32_t displayStart = 56;  // cycle of a displayed line where its 320 cycles of picture begin
+    static constexpr std::uint32_t displayEnd = 376;   // ... and end: the display-enable signal falls
+    static constexpr std::uint32_t screenBytes = 32768;
+    static constexpr int verticalBlankLevel = 4;
+    static constexpr int spuriousVector = 24;
+
+    explicit StBoard(Model model) : model_(model) {}
+
+    std::uint32_t cpuClock() const override { return clock; }
+    std::uint32_t ramSizeFor(std::uint32_t needed) const override { return needed <= ramBytes ? ramBytes : 0; }
+    bool plug(M68k& cpu, StepSynth& output, const MachineSettings& settings) override;
+    void prepareMemory(std::uint8_t* ram, std::uint32_t size, std::uint32_t dataFirst, std::uint32_t dataEnd) override;
+    int acknowledge(int level, std::uint64_t cycle) override;
+    void reset(std::uint64_t cycle) override;
+    void runUntil(std::uint64_t cycle) override;
+    std::uint64_t nextInterruptCycle() const override;
+    void enterLevels(std::uint64_t cycle) override;
+    float blend() const override { return 0.0f; }
+    float gain() const override { return outputGain; }
+    bool lineAIsSystemCall() const override { return true; }
+    void setRegisterLog(RegisterLog log, void* context) override;
+
+    Ym2149& ym() { return ym_; }
+    Mfp68901& mfp() { return mfp_; }
+
+  private:
+    // The YM's full swing (three channels at their loudest) in the output's
+    // 16-bit units, before the output stage takes the mean away.
+    static constexpr float outputGain = 30000.0f;
+    // The YM's full swing and a DMA sample's step, in the chips' units.
+    static constexpr float ymScale = 1.0f;
+    static constexpr float dmaScale = ymScale * SteDma::levelAgainstYm / 256.0f;
+    static constexpr int soundActiveGpip = 7;   // GPIP7: monitor type exclusive-or sound active
+    static constexpr bool colourMonitor = true; // the monitor-type line is high
+
+    std::uint32_t videoCounter(std::uint64_t cycle) const;
+    void raiseVerticalBlanks(std::uint64_t cycle);
+    void interruptLevelChanged();
+    void configureTosMfp(std::uint64_t cycle);
+    void runDma(std::uint64_t cycle);
+
+    static std::uint8_t readVideo(void* context, std::uint32_t address, std::uint64_t cycle);
+    static void writeVideo(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
+    static std::uint8_t readYm(void* context, std::uint32_t address, std::uint64_t cycle);
+    static void writeYm(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
+    static std::uint8_t readMfp(void* context, std::uint32_t address, std::uint64_t cycle);
+    static void writeMfp(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
+    static std::uint8_t readAcia(void* context, std::uint32_t address, std::uint64_t cycle);
+    static std::uint16_t readTos(void* context, std::uint32_t address, std::uint64_t cycle);
+    static void mfpChanged(void* context);
+    static std::uint64_t lineEndsBefore(void* context, std::uint64_t cycle);
+    static std::uint64_t cycleOfLineEnd(void* context, std::uint64_t index);
+    static std::uint8_t readDmaByte(void* context, std::uint32_t address, std::uint64_t cycle);
+    static std::uint16_t readDmaWord(void* context, std::uint32_t address, std::uint64_t cycle);
+    static void writeDmaByte(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
+    static void writeDmaWord(void* context, std::uint32_t address, std::uint16_t value, std::uint64_t cycle);
+    static void soundActiveChanged(void* context, bool active, std::uint64_t cycle);
+    static void mixChanged(void* context, std::uint64_t cycle);
+
+    Model model_;
+    Ym2149 ym_;
+    Mfp68901 mfp_;
+    SteDma dma_;     // the STE's; an ST's stays unattached
+    Lmc1992 lmc_;
+    M68k* cpu_ = nullptr;
+
+    std::uint8_t video_[0x800] = {};   // what was written to $FF8000-$FF87FF
+    std::uint64_t origin_ = 0;         // the first frame's start
+    std::uint64_t nextBlank_ = 0;      // the next vertical blank's cycle
+    bool blankPending_ = false;        // a vertical blank waits for its acknowledge
+};
+
+}  // namespace sc68

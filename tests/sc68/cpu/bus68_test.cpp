@@ -1,0 +1,126 @@
+// The bus seen from a device: the processor's accesses outside RAM, with their
+// sizes, values and cycle stamps; unmapped addresses; mapping rules.
+#include <vector>
+
+#include "sc68/cpu/m68k_fixture.h"
+
+using sc68::BusDevice68;
+using sc68::M68k;
+
+namespace {
+
+struct Access {
+    char kind;  // 'r' or 'w'
+    uint32_t address;
+    uint16_t value;
+    uint64_t cycle;
+    bool operator==(const Access& o) const
+    {
+        return kind == o.kind && address == o.address && value == o.value;
+    }
+};
+
+// A word-only device, as Paula's registers are, that logs what it sees.
+struct LoggingDevice {
+    std::vector<Access> log;
+    uint16_t readValue = 0xBEEF;
+
+    BusDevice68 handlers()
+    {
+        BusDevice68 d;
+        d.context = this;
+        d.readWord = [](void* c, uint32_t a, uint64_t cycle) {
+            auto* self = static_cast<LoggingDevice*>(c);
+            self->log.push_back({'r', a, self->readValue, cycle});
+            return self->readValue;
+        };
+        d.writeWord = [](void* c, uint32_t a, uint16_t v, uint64_t cycle) {
+            static_cast<LoggingDevice*>(c)->log.push_back({'w', a, v, cycle});
+        };
+        return d;
+    }
+};
+
+class Bus68Test : public M68kFixture {};
+
+TEST_F(Bus68Test, DeviceSeesTheProcessorsAccessesInOrder)
+{
+    LoggingDevice paula;
+    ASSERT_TRUE(cpu.bus().mapDevice(0xDFF000, 0xDFF1FF, paula.handlers()));
+    code(codeAddress, {
+                          0x33FC, 0x1234, 0x00DF, 0xF0A8,          // MOVE.W #$1234,$DFF0A8
+                          0x13FC, 0x0056, 0x00DF, 0xF0A9,          // MOVE.B #$56,$DFF0A9
+                          0x23FC, 0x89AB, 0xCDEF, 0x00DF, 0xF0A0,  // MOVE.L #$89ABCDEF,$DFF0A0
+                          0x3039, 0xFFDF, 0xF002,  // MOVE.W $FFDFF002,D0 (24 address lines)
+                      });
+    start();
+    const uint64_t begin = cpu.cycles();
+    cpu.run(M68k::noLimit, 4);
+
+    const std::vector<Access> expected = {
+        {'w', 0xDFF0A8, 0x1234, 0}, {'w', 0xDFF0A8, 0x5656, 0},  // a byte write reaches a word-only
+                                                                 // device on both halves
+        {'w', 0xDFF0A0, 0x89AB, 0}, {'w', 0xDFF0A2, 0xCDEF, 0}, {'r', 0xDFF002, 0xBEEF, 0},
+    };
+    EXPECT_EQ(paula.log, expected);
+    EXPECT_EQ(cpu.d(0) & 0xFFFF, 0xBEEFu);
+    // Stamps: each access at the cycle its bus cycle starts.
+    ASSERT_EQ(paula.log.size(), 5u);
+    EXPECT_EQ(paula.log[0].cycle, begin + 12);  // after the immediate and the address
+    EXPECT_EQ(paula.log[1].cycle, begin + 20 + 12);
+    EXPECT_EQ(paula.log[2].cycle, begin + 40 + 16);
+    EXPECT_EQ(paula.log[3].cycle, paula.log[2].cycle + 4);
+    EXPECT_EQ(paula.log[4].cycle, begin + 40 + 28 + 8);
+    EXPECT_EQ(cpu.cycles(), begin + 20 + 20 + 28 + 16);
+}
+
+TEST_F(Bus68Test, RamAccessesNeverReachDevices)
+{
+    LoggingDevice device;
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFF8800, 0xFF88FF, device.handlers()));
+    code(codeAddress, {0x33FC, 0x1234, 0x0000, 0x4000,  // MOVE.W #$1234,$4000
+                       0x3039, 0x0000, 0x4000});        // MOVE.W $4000,D0
+    start();
+    cpu.run(M68k::noLimit, 2);
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_EQ(peek16(0x4000), 0x1234);
+    EXPECT_EQ(cpu.d(0), 0x1234u);
+}
+
+TEST_F(Bus68Test, UnmappedAddressesReadTheDefinedValueAndIgnoreWrites)
+{
+    cpu.bus().setUnmappedValue(0xFFFF);
+    code(codeAddress, {0x33FC, 0x1234, 0x00F0, 0x0000,  // MOVE.W #$1234,$F00000
+                       0x2039, 0x00F0, 0x0000,          // MOVE.L $F00000,D0
+                       0x1239, 0x00F0, 0x0001});        // MOVE.B $F00001,D1
+    start();
+    cpu.run(M68k::noLimit, 3);
+    EXPECT_EQ(cpu.d(0), 0xFFFFFFFFu);
+    EXPECT_EQ(cpu.d(1) & 0xFF, 0xFFu);
+}
+
+TEST_F(Bus68Test, LongAccessAcrossTheEndOfRamSplitsIntoWords)
+{
+    LoggingDevice device;
+    ASSERT_TRUE(cpu.bus().mapDevice(ramSize, ramSize + 0xFF, device.handlers()));
+    poke16(ramSize - 2, 0x1357);
+    code(codeAddress, {0x2039, 0x0000, uint16_t(ramSize - 2)});  // MOVE.L $FFFE,D0
+    start();
+    cpu.run(M68k::noLimit, 1);
+    EXPECT_EQ(cpu.d(0), 0x1357BEEFu);
+    ASSERT_EQ(device.log.size(), 1u);
+    EXPECT_EQ(device.log[0].address, ramSize);
+}
+
+TEST_F(Bus68Test, MappingRefusesOverlapsAndAddressesBeyond24Bits)
+{
+    LoggingDevice a, b;
+    EXPECT_FALSE(cpu.bus().mapDevice(ramSize - 2, ramSize + 16, a.handlers()));  // RAM
+    EXPECT_TRUE(cpu.bus().mapDevice(0xDFF000, 0xDFF1FF, a.handlers()));
+    EXPECT_FALSE(cpu.bus().mapDevice(0xDFF1FE, 0xDFF2FF, b.handlers()));   // device
+    EXPECT_FALSE(cpu.bus().mapDevice(0xFFFF00, 0x1000000, b.handlers()));  // 25 bits
+    EXPECT_FALSE(cpu.bus().mapDevice(0xE00010, 0xE00000, b.handlers()));   // empty
+    EXPECT_TRUE(cpu.bus().mapDevice(0xDFF200, 0xDFF2FF, b.handlers()));
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Texts from files reach the terminal escaped: an SNDH "TITL" or an SC68 disk
+// name with escape sequences changes no terminal title nor colour, and a
+// newline in it forges no output line, whichever tool prints it. And what
+// sc68info shows of an SNDH file's tags.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/support/test_files.h"
+#include "tools/support/tool_process.h"
+
+using namespace tooltest;
+using namespace std::string_literals;
+using sc68test::TempDir;
+
+namespace {
+
+const std::string hostile = "Evil\x1b]0;pwned\x07\x1b[31m\nforged: line\x9b" "2J";
+const std::string shown = "Evil\\e]0;pwned\\x07\\e[31m\\nforged: line\\x9b2J";
+
+// Bytes a terminal acts on, other than the line ends the tool writes itself.
+std::string controlBytesIn(const std::string& output)
+{
+    std::string found;
+    for (unsigned char byte : output)
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F))
+            found += std::to_string(byte) + " ";
+    return found;
+}
+
+bool hasForgedLine(const std::string& output)
+{
+    return output.rfind("forged", 0) == 0 || output.find("\nforged") != std::string::npos;
+}
+
+TEST(FileTexts, EveryToolPrintsTitlesAndNamesEscaped)
+{
+    TempDir dir;
+    const std::string sndh = writeSndh(dir / "hostile.sndh", "TITL"s + hostile + "\0COMM"s + hostile + "\0HDNS"s);
+    const std::string sc68 = writeSc68(dir / "hostile.sc68", {squareTrack(0, 400, 10)}, hostile);
+    const std::string hostilePath = dir / ("missing" + hostile + ".sc68");
+    const std::vector<std::string> sound = {"SDL_AUDIODRIVER=dummy"};
+    struct Case {
+        std::string tool;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"sc68info", {sndh}},
+        {"sc68info", {"--keys", sndh}},
+        {"sc68info", {"--json", sndh}},
+        {"sc68info", {sc68}},
+        {"sc68info", {hostilePath}},
+        {"sc68render", {sndh, "-s", "0.1", "-o", dir / "out.wav"}},
+        {"sc68render", {sc68, "-s", "0.1", "-o", dir / "out.wav"}},
+        {"sc68render", {hostilePath, "-o", dir / "out.wav"}},
+        {"sc68play", {"-s", "0.1", sc68, sndh, hostilePath}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool + " " + c.arguments[0]);
+        ToolRun run = runTool(c.tool, c.arguments, sound);
+        const std::string output = run.out + run.err;
+        EXPECT_EQ(controlBytesIn(output), "") << output;
+        EXPECT_FALSE(hasForgedLine(output)) << output;
+        if (c.arguments[0] == "--json") {
+            EXPECT_NE(output.find("\"title\":\"Evil\\u001b]0;pwned\\u0007\\u001b[31m\\nforged: line\\u009b2J\""),
+                      std::string::npos)
+                << output;
+        } else {
+            EXPECT_NE(output.find(shown), std::string::npos) << output;
+        }
+    }
+}
+
+// What sc68info shows of an SNDH file's tags: sub-tunes with their names,
+// lengths, hardware (a FLAG "e" asks for the STE) and replay rate; year and
+// credits.
+TEST(FileTexts, Sc68infoShowsTheSndhTags)
+{
+    TempDir dir;
+    const std::string sndh = writeSndh(dir / "tags.sndh",
+                                       "TITLTwo\0COMMSomeone\0##02#!SN\0\x08\0\x0dTC99\0Second\0"
+                                       "FLAG\0\x08\0\x0bye\0y\0\0TIME\0\x0a\0\x14YEAR1991\0RIPPR\0!V60\0HDNS"s);
+    ToolRun run = runTool("sc68info", {sndh}, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"Title:     Two\n", "Composer:  Someone\n", "Year:      1991\n", "Ripper:    R\n",
+                             "Flags:     ye\n", "Tracks:    2 (default 1), 0:30 in all\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    const std::size_t first = run.out.find("   1  0:10  Atari STE (YM-2149, DMA sound)  60 Hz");
+    const std::size_t second = run.out.find("   2  0:20  Atari ST (YM-2149)");
+    EXPECT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(second, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("TC99", first), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Second", second), std::string::npos) << run.out;
+
+    run = runTool("sc68info", {"--json", sndh}, {});
+    for (const char* field : {"\"flags\":\"ye\"", "\"flags\":\"y\"", "\"year\":\"1991\"", "\"time_ms\":20000"})
+        EXPECT_NE(run.out.find(field), std::string::npos) << field << "\n" << run.out;
+}
+
+}  // namespace
