@@ -76,6 +76,7 @@ void Mfp68901::setTimerBEvents(const EventSource& source)
 void Mfp68901::reset(std::uint64_t cycle)
 {
     now_ = std::max(cycle, now_);
+    clockOrigin_ = now_;
     for (Timer& timer : timers_)
         timer = Timer{};
     gpip_ = aer_ = ddr_ = vr_ = 0;
@@ -87,12 +88,13 @@ void Mfp68901::reset(std::uint64_t cycle)
 
 std::uint64_t Mfp68901::clocksBefore(std::uint64_t cycle) const
 {
-    return scaled(cycle, timerClock, cpuClock_, lastClockedCycle_, true);
+    return cycle > clockOrigin_ ? scaled(cycle - clockOrigin_, timerClock, cpuClock_, lastClockedCycle_, true) : 0;
 }
 
 std::uint64_t Mfp68901::cycleOfClock(std::uint64_t clock) const
 {
-    return scaled(clock, cpuClock_, timerClock, lastCycledClock_, false);
+    const std::uint64_t cycle = scaled(clock, cpuClock_, timerClock, lastCycledClock_, false);
+    return cycle == never || cycle > never - clockOrigin_ ? never : clockOrigin_ + cycle;
 }
 
 std::uint64_t Mfp68901::pulsesBefore(const Timer& timer, std::uint64_t cycle) const
@@ -311,6 +313,25 @@ int Mfp68901::acknowledge(std::uint64_t cycle)
         isr_ |= channelBit(channel);
     interruptsChanged();
     return (vr_ & vectorBase) | channel;
+}
+
+void Mfp68901::enterService(int channel, std::uint64_t cycle)
+{
+    if (channel < 0 || channel >= mfp_channel::count)
+        return;
+    runUntil(cycle);
+    if (vr_ & softwareEndOfInterrupt)
+        isr_ |= channelBit(channel);
+    interruptsChanged();
+}
+
+void Mfp68901::leaveService(int channel, std::uint64_t cycle)
+{
+    if (channel < 0 || channel >= mfp_channel::count)
+        return;
+    runUntil(cycle);
+    isr_ &= std::uint16_t(~channelBit(channel));
+    interruptsChanged();
 }
 
 void Mfp68901::interruptsChanged()

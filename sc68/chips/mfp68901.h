@@ -51,10 +51,15 @@
 // bits; the others read the inputs the board drives (all high until it
 // does: every GPIP source of the ST is active low).
 //
-// Time is the 68000's cycle count. The MFP's clock runs on its own crystal:
-// timer clock n falls in CPU cycle floor(n * cpuClock / 2457600), and the
-// clocks before cycle c are the first ceil(c * 2457600 / cpuClock); every
-// timeout is placed from these two exact integer conversions, so there is no
+// Time is the 68000's cycle count. The MFP's clock runs on its own crystal
+// of 2.4576 MHz on every ST and STE, apart from the 32 MHz master clock
+// (Atari's ST hardware documentation; TOS's 200 Hz system timer is timer C
+// at prescale 64, data 192: 2457600 / 12288 = 200 exactly). Its clock is
+// counted from the chip's reset, so a track's timers start in the same
+// phase whatever ran before: timer clock n falls in CPU cycle reset +
+// floor(n * cpuClock / 2457600), and the clocks before cycle reset + c are
+// the first ceil(c * 2457600 / cpuClock); every timeout is placed from these
+// two exact integer conversions, so there is no
 // drift however long a music runs. A timer started at cycle c counts from the
 // first timer clock at or after c. The chip runs lazily: each access first
 // brings it up to the access's cycle, and runUntil(c) applies everything that
@@ -140,6 +145,14 @@ class Mfp68901 {
     // requests (the acknowledge finds nothing: spurious).
     int acknowledge(std::uint64_t cycle);
 
+    // A handler of `channel` entered at `cycle` as its interrupt acknowledge
+    // would leave it: in service with software end of interrupt (VR bit 3),
+    // else nothing stays in service. The channel's pending bit is left alone.
+    void enterService(int channel, std::uint64_t cycle);
+
+    // The handler's end of interrupt at `cycle`: `channel` leaves service.
+    void leaveService(int channel, std::uint64_t cycle);
+
     // One pulse on timer A's input TAI at `cycle`.
     void timerAEvent(std::uint64_t cycle);
 
@@ -197,6 +210,7 @@ class Mfp68901 {
     std::uint8_t inputs_ = 0xFF;   // the GPIP lines as the board drives them
     std::uint16_t ier_ = 0, ipr_ = 0, isr_ = 0, imr_ = 0;  // A in bits 15-8, B in 7-0
     std::uint64_t now_ = 0;        // everything before this cycle has been applied
+    std::uint64_t clockOrigin_ = 0;  // the reset's cycle: timer clock 0 falls there
     bool presentedRequest_ = false;
 
     std::uint32_t cpuClock_ = unattachedClock;

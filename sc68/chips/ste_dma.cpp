@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chips/step_synth.h"
+#include "core/muldiv68.h"
 
 namespace sc68 {
 namespace {
@@ -16,8 +17,9 @@ constexpr std::uint16_t highLane = 0xFF00, lowLane = 0x00FF, bothLanes = 0xFFFF;
 }  // namespace
 
 void SteDma::attach(const std::uint8_t* ram, std::uint32_t ramSize, StepSynth* output, float scale,
-                    ActiveChanged activeChanged, void* context, Lmc1992* mixer)
+                    ActiveChanged activeChanged, void* context, Lmc1992* mixer, std::uint32_t cpuClock)
 {
+    cpuClock_ = cpuClock ? cpuClock : clock;
     ram_ = ram;
     ramSize_ = ram ? ramSize : 0;
     output_ = output;
@@ -39,6 +41,7 @@ void SteDma::reset(std::uint64_t cycle)
     fetching_ = sounding_ = false;
     fifoFirst_ = fifoCount_ = 0;
     next_ = never;
+    clockOrigin_ = cycle;
     microWire_.reset(cycle);
 }
 
@@ -56,10 +59,16 @@ std::uint8_t SteDma::ramByte(std::uint32_t address) const
     return address < ramSize_ ? ram_[address] : 0;
 }
 
-std::uint64_t SteDma::nextTick(std::uint64_t after) const
+std::uint64_t SteDma::nextSampleClock(std::uint64_t after) const
 {
     const std::uint64_t period = currentPeriod();
-    return (after + period - 1) / period * period;
+    const std::uint64_t first = after > clockOrigin_ ? mulDivCeil(after - clockOrigin_, clock, cpuClock_) : 0;
+    return (first + period - 1) / period * period;
+}
+
+std::uint64_t SteDma::cycleOfClock(std::uint64_t soundClock) const
+{
+    return clockOrigin_ + mulDivFloor(soundClock, cpuClock_, clock);
 }
 
 void SteDma::setLevels(int left, int right, std::uint64_t at)
@@ -136,7 +145,8 @@ void SteDma::tick(std::uint64_t at)
     const int right = needed == 2 ? pop() : left;
     setLevels(left, right, at);
     fill(at);
-    next_ = at + currentPeriod();
+    nextClock_ += currentPeriod();
+    next_ = cycleOfClock(nextClock_);
 }
 
 void SteDma::start(std::uint64_t at)
@@ -147,8 +157,10 @@ void SteDma::start(std::uint64_t at)
     frameEnd_ = end_;
     setActive(true, at);
     fill(at);
-    if (next_ == never)
-        next_ = nextTick(at);
+    if (next_ == never) {
+        nextClock_ = nextSampleClock(at);
+        next_ = cycleOfClock(nextClock_);
+    }
 }
 
 void SteDma::stop(std::uint64_t at)
@@ -182,7 +194,7 @@ std::uint64_t SteDma::nextFrameEndCycle() const
     const std::uint64_t used = (mode_ & ste_sound_register::mono) ? 1 : 2;
     const std::uint64_t toFree = std::uint64_t(std::max(fifoCount_ - (fifoBytes - 2), 1)) + 2 * (words - 1);
     const std::uint64_t samples = (toFree + used - 1) / used;
-    return next_ + (samples - 1) * currentPeriod();
+    return cycleOfClock(nextClock_ + (samples - 1) * currentPeriod());
 }
 
 void SteDma::writeAddressByte(std::uint32_t& reg, int shift, std::uint8_t value)
@@ -248,8 +260,10 @@ void SteDma::writeByte(std::uint32_t offset, std::uint8_t value, std::uint64_t c
     case mode: {
         const std::uint32_t before = currentPeriod();
         mode_ = value & modeBits;
-        if (sounding_ && currentPeriod() != before)
-            next_ = nextTick(cycle);  // the divider's new output takes over
+        if (sounding_ && currentPeriod() != before) {
+            nextClock_ = nextSampleClock(cycle);  // the divider's new output takes over
+            next_ = cycleOfClock(nextClock_);
+        }
         break;
     }
     case microWireData: microWire_.writeData(std::uint16_t(value << 8), highLane, cycle); break;

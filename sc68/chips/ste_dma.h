@@ -17,11 +17,17 @@
 // Writing bit 0 clear stops the sound at once (the FIFO is emptied). When
 // the sound stops the output falls to 0.
 //
-// Rates: the sound clock is the 68000's clock (both come from the same
-// 32 MHz crystal, 8010613 Hz on the PAL STE) divided by 160, 320, 640 or
-// 1280: 50066, 25033, 12517 or 6258 Hz. The divider runs freely from
-// power-on: samples change at the multiples of the period (counted from
-// cycle 0), so a rate written mid-frame takes over at the next one.
+// Rates: the sound clock is an oscillator of its own, 8010613 Hz on the PAL
+// STE (not the 68000's clock, which is the 32.084988 MHz master clock / 4 =
+// 8021247 Hz), divided by 160, 320, 640 or 1280: 50066, 25033, 12517 or
+// 6258 Hz, the rates of the mode register in Atari's "STE Developer
+// Information Addendum" (8010613 / 160 = 50066.3; the oscillator's figure
+// is the one that gives these rates, not documented here on its own). The
+// divider runs freely from the chip's reset: samples change
+// at the multiples of the period, so a rate written mid-frame takes over at
+// the next one. Clock relation, the only one: sound clock k (from the reset)
+// falls in CPU cycle reset + floor(k * cpuClock / 8010613), exact in
+// integers (no drift); with the CPU at the sound clock, k falls in cycle k.
 //
 // Addresses have 22 bits (4 MiB, the most RAM an STE takes) and are even:
 // the high bytes have six bits, the low bytes no bit 0. Each byte keeps what
@@ -69,8 +75,8 @@ constexpr std::uint8_t rateBits = 0x03, mono = 0x80;      // mode
 
 class SteDma {
   public:
-    static constexpr std::uint32_t clock = 8010613;               // 68000 and sound clock, Hz (PAL)
-    static constexpr std::uint32_t fastestPeriod = 160;           // cycles a sample lasts at 50066 Hz
+    static constexpr std::uint32_t clock = 8010613;               // the sound clock, Hz (PAL STE)
+    static constexpr std::uint32_t fastestPeriod = 160;           // sound clocks a sample lasts at 50066 Hz
     static constexpr std::uint32_t addressMask = 0x3FFFFE;        // 22 bits, even
     static constexpr std::uint32_t addressSpace = 0x400000;
     static constexpr int fifoBytes = 8;
@@ -81,7 +87,7 @@ class SteDma {
     // STE's mixing resistors). The board scales the two with this ratio.
     static constexpr float levelAgainstYm = 1.0f / 6.0f;
 
-    // The period in cycles at rate setting 0-3 (6258 to 50066 Hz).
+    // The period in sound clocks at rate setting 0-3 (6258 to 50066 Hz).
     static constexpr std::uint32_t period(int rate) { return fastestPeriod << (3 - (rate & 3)); }
 
     // Called at each change of the "sound active" line: high from the start
@@ -91,9 +97,10 @@ class SteDma {
 
     // RAM the DMA reads, where the output goes (sample value v enters as
     // v * scale on its side; null output: timing only), who hears of the
-    // active line and the LMC1992 on MicroWire (null: none). Resets.
+    // active line and the LMC1992 on MicroWire (null: none), and the CPU's
+    // clock that time is counted in (Hz). Resets.
     void attach(const std::uint8_t* ram, std::uint32_t ramSize, StepSynth* output, float scale,
-                ActiveChanged activeChanged, void* context, Lmc1992* mixer);
+                ActiveChanged activeChanged, void* context, Lmc1992* mixer, std::uint32_t cpuClock = clock);
 
     // The state after power-on, from `cycle` on: stopped, registers at 0,
     // output at 0 (what was before `cycle` is played first). The active line
@@ -131,7 +138,8 @@ class SteDma {
     void setActive(bool active, std::uint64_t at);
     void writeAddressByte(std::uint32_t& reg, int shift, std::uint8_t value);
     std::uint32_t currentPeriod() const { return period(mode_ & ste_sound_register::rateBits); }
-    std::uint64_t nextTick(std::uint64_t after) const;  // first sample time at or after `after`
+    std::uint64_t nextSampleClock(std::uint64_t after) const;  // the sound clock of the first sample at or after cycle `after`
+    std::uint64_t cycleOfClock(std::uint64_t soundClock) const;  // the CPU cycle a sound clock falls in
     std::uint8_t ramByte(std::uint32_t address) const;
 
     // Registers.
@@ -149,6 +157,9 @@ class SteDma {
     int fifoCount_ = 0;
     int level_[2] = {};           // sample values on the output, left and right
     std::uint64_t next_ = never;  // cycle of the next sample
+    std::uint64_t nextClock_ = 0; // its sound clock (while next_ is not never)
+    std::uint64_t clockOrigin_ = 0;  // the reset's cycle: sound clock 0
+    std::uint32_t cpuClock_ = clock;
 
     SteMicroWire microWire_;
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "chips/step_synth.h"
+#include "core/muldiv68.h"
 
 namespace sc68 {
 namespace {
@@ -81,26 +82,39 @@ float fullShare()
 
 }  // namespace
 
-void Ym2149::attach(StepSynth* output, float scale)
+void Ym2149::attach(StepSynth* output, float scale, std::uint32_t sourceClock)
 {
     output_ = output;
     const std::uint32_t rate = output ? output->rate() : 0;
     const std::uint32_t clock = output ? output->clock() : 0;
+    cpuClock_ = clock ? clock : sourceClock ? sourceClock : 1;
+    sourceClock_ = sourceClock ? sourceClock : cpuClock_;
     merger_.attach(output, rate ? clock / (mergesPerSample * rate) : 0);
-    // A tone toggles every cyclesPerTick * period cycles.
-    ultrasonicBelow_ = rate ? std::uint32_t((std::uint64_t(clock) + ticks(rate) - 1) / ticks(rate)) : 0;
+    // A tone toggles every cyclesPerTick * period source cycles.
+    ultrasonicBelow_ = rate ? std::uint32_t((std::uint64_t(sourceClock_) + ticks(rate) - 1) / ticks(rate)) : 0;
     levelScale_ = scale / fullShare();
     now_ = 0;
+    cpuOrigin_ = 0;
     reset(0);
+}
+
+std::uint64_t Ym2149::sourceTime(std::uint64_t cycle) const
+{
+    return cycle > cpuOrigin_ ? mulDivCeil(cycle - cpuOrigin_, sourceClock_, cpuClock_) : 0;
+}
+
+std::uint64_t Ym2149::cpuTime(std::uint64_t at) const
+{
+    return cpuOrigin_ + mulDivFloor(at, cpuClock_, sourceClock_);
 }
 
 void Ym2149::setScale(float scale, std::uint64_t cycle)
 {
-    const std::uint64_t at = std::max(cycle, now_);
+    const std::uint64_t at = std::max(sourceTime(cycle), now_);
     play(at);
     levelScale_ = scale / fullShare();
     mixKnown_ = 0;
-    merger_.change(at, presentLevel());
+    merger_.change(cpuTime(at), presentLevel());
 }
 
 void Ym2149::setWriteObserver(WriteObserver observer, void* context)
@@ -111,8 +125,11 @@ void Ym2149::setWriteObserver(WriteObserver observer, void* context)
 
 void Ym2149::reset(std::uint64_t cycle)
 {
-    play(cycle);
-    const std::uint64_t at = std::max(cycle, now_);
+    // What was before is played; the source's cycles then count from here.
+    play(sourceTime(cycle));
+    cpuOrigin_ = std::max(cycle, cpuTime(now_));
+    now_ = 0;
+    const std::uint64_t at = 0;
     std::fill(std::begin(registers_), std::end(registers_), std::uint8_t(0));
     selected_ = 0;
     tickOrigin_ = at;
@@ -129,7 +146,7 @@ void Ym2149::reset(std::uint64_t cycle)
     restart(envelope_, at);
     envelopePosition_ = 0;
     refresh(at);
-    merger_.change(at, presentLevel());
+    merger_.change(cpuTime(at), presentLevel());
 }
 
 void Ym2149::enterLevels(std::uint64_t cycle)
@@ -162,10 +179,10 @@ void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
 {
     if (reg < 0 || reg >= registerCount)
         return;
-    const std::uint64_t at = std::max(cycle, now_);
+    const std::uint64_t at = std::max(sourceTime(cycle), now_);
     play(at);
     if (observer_)
-        observer_(observerContext_, reg, value, at);
+        observer_(observerContext_, reg, value, at == sourceTime(cycle) ? cycle : cpuTime(at));
     if (!changesLevelOnly(reg, value)) {
         applyWrite(reg, value, at);
         refresh(at);
@@ -177,7 +194,7 @@ void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
         open_[n] = conductance_[ym_dac::stepOfVolume(value & volumeMask)];
         mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
     }
-    merger_.change(at, presentLevel());
+    merger_.change(cpuTime(at), presentLevel());
 }
 
 bool Ym2149::changesLevelOnly(int reg, std::uint8_t value) const
@@ -436,11 +453,12 @@ float Ym2149::presentLevel()
 
 void Ym2149::runUntil(std::uint64_t cycle)
 {
-    play(cycle);
-    merger_.flush(now_);
+    play(sourceTime(cycle));
+    merger_.flush(cpuTime(now_));
 }
 
-// Everything before `cycle`, leaving the last changes with the merger.
+// Everything before source cycle `cycle`, leaving the last changes with the
+// merger.
 void Ym2149::play(std::uint64_t cycle)
 {
     if (cycle <= now_)
@@ -480,7 +498,7 @@ void Ym2149::play(std::uint64_t cycle)
                 nextEvent_[envelopeSource] = envelope_.next;
             }
         }
-        merger_.change(at, presentLevel());
+        merger_.change(cpuTime(at), presentLevel());
     }
     now_ = cycle;
 }

@@ -1,10 +1,11 @@
 // The YM-2149, the Atari ST's sound chip (Yamaha's version of General
 // Instrument's AY-3-8910), as music needs it.
 //
-// Clock: on the ST the chip runs at the 68000's clock / 4 (8010613 Hz / 4 =
-// 2002653.25 Hz): 4 CPU cycles per YM clock. Its counters all step on a
-// common tick of 8 YM clocks (32 CPU cycles, every 32 cycles from the chip's
-// reset); every period below is a number of these ticks.
+// Clock: the board feeds the chip a clock source that it divides by 4: the
+// chip's clock is sourceClock / 4, on the ST and STE 8010613 Hz / 4 =
+// 2002653.25 Hz (the board says why). Its counters all step on a common
+// tick of 8 YM clocks, 32 source cycles, every 32 from the chip's reset;
+// every period below is a number of these ticks.
 //
 // Registers (16, selected through a latch, then read or written):
 // - 0-5, tone A, B, C: 12-bit periods (fine byte, coarse low nibble). Each
@@ -56,7 +57,14 @@
 // ST's shared load (ym2149_dac.h), the same on both output sides. Full scale,
 // all three channels high at step 31, is `scale` units.
 //
-// Time is the 68000's cycle count. The chip runs lazily: each register write
+// Time, outside, is the 68000's cycle count; inside, the source's cycles
+// from the chip's reset. The one relation between the two: CPU cycle
+// reset + c is source cycle ceil(c * sourceClock / cpuClock) (the first not
+// before it), and source cycle y falls in CPU cycle reset +
+// floor(y * cpuClock / sourceClock); both exact in integers, so the pitch
+// does not drift however long a music runs (a period P plays at
+// sourceClock / (4 * 16 * P) Hz exactly). With the source at the CPU's
+// clock, both are the identity. The chip runs lazily: each register write
 // first plays everything before its cycle, so a write takes effect at the
 // cycle it happens (sample playback, timer-driven voices and sync-buzzers
 // rely on that). Every change of the mixed level is a step at its exact
@@ -89,11 +97,11 @@ constexpr int portA = 14, portB = 15;
 
 class Ym2149 {
   public:
-    static constexpr int cpuCyclesPerClock = 4;
+    static constexpr int sourceCyclesPerClock = 4;
     static constexpr int registerCount = 16;
     static constexpr int channelCount = 3;
     static constexpr int clocksPerTick = 8;  // the counters' common prescaler
-    static constexpr int cyclesPerTick = clocksPerTick * cpuCyclesPerClock;
+    static constexpr int cyclesPerTick = clocksPerTick * sourceCyclesPerClock;  // source cycles
     static constexpr int noiseTogglesPerBit = 2;
     static constexpr int envelopeSteps = 32;
     static constexpr std::uint8_t undrivenBus = 0xFF;  // what a read sees with no register selected
@@ -103,9 +111,10 @@ class Ym2149 {
     using WriteObserver = void (*)(void* context, int reg, std::uint8_t value, std::uint64_t cycle);
 
     // Where the output goes (null: nowhere; already configured, as its rate
-    // decides what is merged and which tones are ultrasonic) and the level of
-    // full scale. Resets the chip.
-    void attach(StepSynth* output, float scale);
+    // decides what is merged and which tones are ultrasonic, and its clock
+    // is the CPU's), the level of full scale and the clock source in Hz (0:
+    // the CPU's clock). Resets the chip.
+    void attach(StepSynth* output, float scale, std::uint32_t sourceClock = 0);
 
     // The level of full scale from `cycle` on (the STE's mixer switching the
     // chip off and on): the present level steps to its new height there.
@@ -149,6 +158,8 @@ class Ym2149 {
         std::uint32_t period = 1; // ticks, at least 1
     };
 
+    std::uint64_t sourceTime(std::uint64_t cycle) const;  // CPU cycle -> source cycle, rounded up
+    std::uint64_t cpuTime(std::uint64_t at) const;        // source cycle -> CPU cycle, rounded down
     void setPeriod(Counter& counter, std::uint32_t period, std::uint64_t at);
     void restart(Counter& counter, std::uint64_t at);
     static std::uint64_t firingsBefore(Counter& counter, std::uint64_t cycle);
@@ -172,8 +183,11 @@ class Ym2149 {
 
     std::uint8_t registers_[registerCount] = {};
     int selected_ = 0;
-    std::uint64_t now_ = 0;         // everything before this cycle has been played
+    std::uint64_t now_ = 0;         // everything before this source cycle has been played
     std::uint64_t tickOrigin_ = 0;  // a tick falls on every cyclesPerTick from here
+    std::uint64_t cpuOrigin_ = 0;   // the CPU cycle of source cycle 0 (the reset)
+    std::uint32_t sourceClock_ = 1; // Hz
+    std::uint32_t cpuClock_ = 1;    // Hz
 
     Counter tone_[channelCount];
     std::uint8_t toneHigh_ = 0;  // bit n: channel n's square wave is high

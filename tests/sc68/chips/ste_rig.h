@@ -37,7 +37,7 @@ struct SteRig {
         lmc.attach(withOutput ? &synth : nullptr, nullptr, nullptr);
         dma.attach(ram.data(), std::uint32_t(ram.size()), withOutput ? &synth : nullptr, scale, onActive, this, &lmc);
         synth.restart(now);
-        dma.reset(now);
+        dma.reset(0);  // power-on at cycle 0: the divider's samples fall on the multiples of its period
     }
 
     static void onActive(void* context, bool active, std::uint64_t cycle)
