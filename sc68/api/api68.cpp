@@ -118,6 +118,7 @@ api68_t* api68_init(api68_setup* setup)
         return nullptr;
     }
     auto* instance = new (block) api68_t{};
+    clearErrors();  // what the list holds from before belongs to no instance of ours
     instance->debugHandler = setup ? setup->debug_handler : nullptr;
     instance->debugCookie = setup ? setup->debug_cookie : nullptr;
 
@@ -159,6 +160,7 @@ void api68_shutdown(api68_t* instance)
     free68(instance->passFrames);
     instance->~api68_s();
     free68(instance);
+    clearErrors();  // the instance's faults end with it: none is told as the next one's
     instanceAlive = false;
 }
 
@@ -273,6 +275,14 @@ int api68_music_info(api68_t* instance, api68_music_info_t* info, int track)
     info->load_address = chosen.load_address;
     info->data_size = chosen.data_size;
     info->start_ms = chosen.start_ms;
+    const BoardChoice board = instance->machine.boardChoice(chosen);
+    switch (board.hardware) {
+    case hardwareAmiga: info->machine = API68_MACHINE_AMIGA; break;
+    case hardwareAtariSt: info->machine = API68_MACHINE_ST; break;
+    case hardwareAtariSt | hardwareSteDma: info->machine = API68_MACHINE_STE; break;
+    default: info->machine = 0; break;
+    }
+    info->machine_reason = board.reason;
     if (chosen.frames) {
         info->frames = chosen.frames;
         info->time_ms = chosen.length_ms;
@@ -295,6 +305,22 @@ int api68_set_register_log(api68_t* instance, api68_register_log_t handler, void
         return -1;
     static_assert(std::is_same_v<api68_register_log_t, sc68::Machine68::RegisterLog>);
     instance->machine.setRegisterLog(handler, cookie);
+    return 0;
+}
+
+int api68_set_machine(api68_t* instance, int machine)
+{
+    if (!instance)
+        return -1;
+    switch (machine) {
+    case API68_MACHINE_AUTO: instance->machine.forceModel(std::nullopt); break;
+    case API68_MACHINE_ST: instance->machine.forceModel(AtariModel::st); break;
+    case API68_MACHINE_STE: instance->machine.forceModel(AtariModel::ste); break;
+    default:
+        recordError("api68_set_machine: no machine [%d]", machine);
+        return -1;
+    }
+    debugMessage(instance, "api68: machine [%d] from the next track on", machine);
     return 0;
 }
 

@@ -38,7 +38,7 @@ int trackAfter(const api68_t* instance, int track)
 constexpr const char* routineNames[] = {"init", "play", "exit", "interrupt"};
 constexpr const char* faultNames[] = {"address error", "illegal instruction", "privilege violation",
                                       "line A opcode", "line F opcode", "double fault (processor halted)",
-                                      "did not return in time"};
+                                      "did not return in time", "STE register written on an ST"};
 
 // What the track's code ran into since the last look, once per kind: into
 // the error list and to the debug handler. Playing goes on.
@@ -51,7 +51,12 @@ void reportFaults(api68_t* instance)
         if (record.routine == Routine::play || record.routine == Routine::interrupt)
             std::snprintf(where, sizeof where, ", first in pass %llu", static_cast<unsigned long long>(record.pass));
         char message[errorMessageLimit];
-        if (kind == ReplayFault::overrun)
+        if (kind == ReplayFault::missingRegister)
+            std::snprintf(message, sizeof message,
+                          "replay warning: %s ($%06X, DMA sound) in the %s routine%s: nothing changes on an ST; "
+                          "the STE plays it",
+                          faultNames[int(kind)], record.address & 0xFFFFFF, routineNames[int(record.routine)], where);
+        else if (kind == ReplayFault::overrun)
             std::snprintf(message, sizeof message, "replay fault: %s routine at $%06X %s%s", routineNames[int(record.routine)],
                           record.pc, faultNames[int(kind)], where);
         else if (kind == ReplayFault::addressError)

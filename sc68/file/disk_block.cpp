@@ -79,6 +79,12 @@ bool validateDisk(disk& loaded)
         loaded.length_ms += track.length_ms;
         if (track.hardware == 0)
             track.hardware = hardwareAtariSt;
+        if (!track.modelReason) {
+            // An SC68 file names its hardware in its "TY" chunk.
+            const bool ste = track.hardware & hardwareSteDma;
+            track.model = ste ? AtariModel::ste : AtariModel::st;
+            track.modelReason = ste ? "the file names STE DMA sound" : "the file names the YM-2149 only";
+        }
         loaded.hardware |= track.hardware;
         inherit(track, i > 0 ? &loaded.musics[i - 1] : nullptr, loaded);
         if (!track.data) {

@@ -16,6 +16,10 @@ constexpr std::uint32_t hardwareAtariSt = 1;  // YM-2149, MFP-68901, video shift
 constexpr std::uint32_t hardwareSteDma = 2;   // STE DMA sound with MicroWire
 constexpr std::uint32_t hardwareAmiga = 4;    // Paula
 
+// The Atari machines a music may play on: the ST, and the STE (the ST's
+// YM-2149 and MFP, plus DMA sound and the LMC1992).
+enum class AtariModel : std::uint8_t { st, ste };
+
 constexpr int musicLimit = 99;              // musics a disk holds at most
 constexpr std::uint32_t defaultLoadAddress = 0x8000;
 constexpr std::uint32_t defaultFrequency = 50;  // replay passes per second
@@ -43,6 +47,8 @@ struct music {
     const char* converter;       // who made the file (SNDH "CONV")
     const char* flags;           // SNDH "FLAG" letters: y YM-2149, e STE DMA, a-d MFP timers, ...
     char timer;                  // what drives the replay on its machine: 'A'-'D' (MFP timer), 'V' (vertical blank), 0 (not said)
+    AtariModel model;            // the Atari machine the file asks for (Atari hardware only)
+    const char* modelReason;     // why, in a few words (a static text)
     std::uint32_t data_size;
     const std::uint8_t* data;    // 68000 code and data
 };

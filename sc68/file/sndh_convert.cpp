@@ -23,8 +23,9 @@
 //                     byte, to the sub-tune's hardware letters (y YM-2149,
 //                     e STE DMA sound, a-d MFP timers, l LMC1992, ...); a
 //                     single text of letters in place of the offsets serves
-//                     every sub-tune -> music.flags; "e" adds STE DMA sound
-//                     to the music's hardware
+//                     every sub-tune -> music.flags; "e" or a DMA sound rate
+//                     (a digit 0-3: 6258, 12517, 25033, 50066 Hz) adds STE
+//                     DMA sound to the music's hardware
 //   HDNS              end of the header
 // Other tags are passed over. The name and flag texts that the offsets
 // point at are passed over too, so that no text is read as a tag.
@@ -32,6 +33,13 @@
 // Validation: the init entry must be a branch or a jump (bra, bsr or jmp), as
 // in every SNDH file; a file that merely mentions "SNDH" near its start (a
 // text, say) is refused with the reason "validation test".
+//
+// The machine: an SNDH file plays on the STE unless its flags say otherwise.
+// For music the STE is a superset of the ST (the same YM-2149 and MFP, plus
+// DMA sound and the LMC1992, which at its reset settings passes the YM
+// through unchanged), and the FLAG tag came with SNDH 2.2: most STE music in
+// circulation has none. "e" or a DMA rate digit asks for the STE; "y" without
+// them names the YM-2149 alone, which the ST has.
 //
 // The disk: one music per sub-tune, each with d0 = its sub-tune number (from
 // 1), the whole file as its data, placed at the default load address so that
@@ -148,7 +156,32 @@ struct TimerTag {
 };
 constexpr std::array<TimerTag, 5> timerTags{{{"TA", 'A'}, {"TB", 'B'}, {"TC", 'C'}, {"TD", 'D'}, {"!V", 'V'}}};
 
-bool isFlagLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || c == '~'; }
+bool isDmaRate(std::uint8_t c) { return c >= '0' && c <= '3'; }
+
+bool isFlagLetter(std::uint8_t c) { return (c >= 'a' && c <= 'z') || c == '~' || isDmaRate(c); }
+
+struct ModelChoice {
+    AtariModel model;
+    const char* reason;
+};
+
+// The machine a sub-tune's flags (none: no FLAG tag) ask for.
+ModelChoice modelOf(const char* flags)
+{
+    if (!flags)
+        return {AtariModel::ste, "SNDH without FLAG tag: the STE"};
+    bool ym = false;
+    for (const char* c = flags; *c; ++c) {
+        if (*c == 'e')
+            return {AtariModel::ste, "FLAG e: STE DMA sound"};
+        if (isDmaRate(std::uint8_t(*c)))
+            return {AtariModel::ste, "FLAG: an STE DMA sound rate"};
+        ym |= *c == 'y';
+    }
+    if (ym)
+        return {AtariModel::st, "FLAG y without STE DMA sound: the ST"};
+    return {AtariModel::ste, "FLAG names no sound chip: the STE"};
+}
 
 // Where the texts of an offset table end: the table of `count` words at
 // `tag` + 4, each an offset from `tag` to a zero-ended text. Offsets outside
@@ -296,8 +329,11 @@ disk* convertSndh(const std::uint8_t* bytes, std::size_t size, LoadReason& reaso
         track.year = textAt(tags.year);
         track.name = offsetText(tags.names, i);
         track.flags = tags.sharedFlags ? textAt(tags.flags + 4) : offsetText(tags.flags, i);
+        const ModelChoice choice = modelOf(track.flags);
+        track.model = choice.model;
+        track.modelReason = choice.reason;
         track.hardware = hardwareAtariSt;
-        if (track.flags && std::strchr(track.flags, 'e'))
+        if (track.flags && std::strpbrk(track.flags, "e0123"))
             track.hardware |= hardwareSteDma;
         track.data = copy;
         track.data_size = std::uint32_t(size);

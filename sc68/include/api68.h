@@ -115,7 +115,28 @@ typedef struct api68_music_info_s {
     unsigned int load_address; /* where the code and data are placed */
     unsigned int data_size;    /* bytes of code and data */
     unsigned int start_ms;     /* sum of the play times of the tracks before this one */
+    /* The machine the track plays on (with the machine set by
+     * api68_set_machine) and why: */
+    unsigned int machine;        /* API68_MACHINE_ST, API68_MACHINE_STE or API68_MACHINE_AMIGA; 0: none */
+    const char* machine_reason;  /* e.g. "SNDH without FLAG tag: the STE", "forced by the caller" */
 } api68_music_info_t;
+
+/* Machines (api68_set_machine, api68_music_info_t.machine). */
+enum {
+    API68_MACHINE_AUTO = 0,  /* as the file says: an SNDH file plays on the STE unless its FLAG tag names the
+                              * YM-2149 ("y") without STE DMA sound ("e" or a DMA rate "0"-"3") */
+    API68_MACHINE_ST = 1,    /* Atari ST: YM-2149, MFP 68901 */
+    API68_MACHINE_STE = 2,   /* Atari STE: the ST's chips plus DMA sound and the LMC1992 */
+    API68_MACHINE_AMIGA = 4  /* Amiga: Paula (never forced; Amiga music always plays there) */
+};
+
+/* The Atari machine every Atari track plays on from the next track started
+ * on: API68_MACHINE_AUTO (the default), API68_MACHINE_ST or
+ * API68_MACHINE_STE. On an ST a track's writes into the STE's DMA sound
+ * registers change nothing and are reported once per track, in the error
+ * list and to the debug handler ("replay warning: ..."). 0, or -1 without an
+ * instance or with another value. */
+int api68_set_machine(api68_t* instance, int machine);
 
 /* Tracks on the loaded disk; -1 when no disk is loaded. */
 int api68_tracks(api68_t* instance);
@@ -132,8 +153,9 @@ unsigned int api68_sampling_rate(api68_t* instance);
 /* A register log of Atari ST music's sound chip (the YM-2149), for tools that
  * study replays. From now on, `handler` receives every
  * write into the chip's registers (`reg` 0-15 and the byte written) with the
- * cycle at which it happened, counted in the 68000's cycles (8010613 a second)
- * from the moment the track's init routine is called; and the end of each
+ * cycle at which it happened, counted in the 68000's cycles (the CPU clock of
+ * a PAL ST or STE, 8021247 a second; not the YM's own clock) from the moment
+ * the track's init routine is called; and the end of each
  * replay pass as `reg` -1, with the pass number (from 0) as `value` and the
  * pass's end as `cycle`. Tracks of other hardware log only their passes. A
  * null handler ends the log. 0, or -1 without an instance. */

@@ -61,6 +61,27 @@ class Board68 {
     using RegisterLog = void (*)(void* context, int reg, std::uint8_t value, std::uint64_t cycle);
     virtual void setRegisterLog(RegisterLog log, void* context) { (void)log, (void)context; }
 
+    // Writes into registers that only another model of the hardware has (the
+    // STE's on an ST) go to `hook` (none: nowhere) with their address; they
+    // change nothing, as on the real machine.
+    using MissingRegister = void (*)(void* context, std::uint32_t address);
+    virtual void setMissingRegisterHook(MissingRegister hook, void* context) { (void)hook, (void)context; }
+
+    // The interrupt that calls a replay driven by `timer` ('A'-'D': the
+    // MFP's timers; others: none), taken at `cycle`: its channel goes into
+    // service as the interrupt's acknowledge leaves it, and the result is the
+    // level the play routine runs at (0: no interrupt of this hardware).
+    virtual int enterReplayInterrupt(char timer, std::uint64_t cycle)
+    {
+        (void)timer, (void)cycle;
+        return 0;
+    }
+
+    // The play routine called through enterReplayInterrupt has returned (or
+    // was cut off) at `cycle`: its channel leaves service, as the handler's
+    // end of interrupt does.
+    virtual void leaveReplayInterrupt(char timer, std::uint64_t cycle) { (void)timer, (void)cycle; }
+
     // The chips' state after power-on, from `cycle` on (also the 68000's RESET).
     virtual void reset(std::uint64_t cycle) = 0;
 

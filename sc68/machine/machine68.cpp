@@ -43,15 +43,33 @@ Machine68::~Machine68()
     free68(ram_);
 }
 
-Board68* Machine68::boardFor(std::uint32_t hardware)
+BoardChoice Machine68::boardChoice(const music& track) const
 {
+    constexpr std::uint32_t ste = hardwareAtariSt | hardwareSteDma;
+    const std::uint32_t hardware = track.hardware;
     if (hardware == hardwareAmiga)
-        return &amiga_;
-    if (hardware == hardwareAtariSt)
-        return &st_;
-    if (hardware == (hardwareAtariSt | hardwareSteDma) || hardware == hardwareSteDma)
-        return &ste_;  // the STE has the YM-2149 whether the music names it or not
-    recordError("hardware not emulated: flags [0x%X]", hardware);
+        return {hardwareAmiga, "the file names Paula"};
+    if (hardware != hardwareAtariSt && hardware != ste && hardware != hardwareSteDma)
+        return {0, "hardware not emulated"};
+    if (forcedModel_)
+        return {*forcedModel_ == AtariModel::ste ? ste : hardwareAtariSt, "forced by the caller"};
+    // The STE has the YM-2149 whether the music names it or not.
+    const bool onSte = track.model == AtariModel::ste || (hardware & hardwareSteDma);
+    const char* reason = track.modelReason ? track.modelReason
+                         : onSte           ? "the file names STE DMA sound"
+                                           : "the file names the YM-2149 only";
+    return {onSte ? ste : hardwareAtariSt, reason};
+}
+
+Board68* Machine68::boardFor(const music& track)
+{
+    switch (boardChoice(track).hardware) {
+    case hardwareAmiga: return &amiga_;
+    case hardwareAtariSt: return &st_;
+    case hardwareAtariSt | hardwareSteDma: return &ste_;
+    default: break;
+    }
+    recordError("hardware not emulated: flags [0x%X]", track.hardware);
     return nullptr;
 }
 
@@ -97,7 +115,7 @@ bool Machine68::start(const music& track, const MachineSettings& settings)
         recordError("replay frequency [%u] out of range [1-%u]", track.frequency, highestFrequency);
         return false;
     }
-    Board68* board = boardFor(track.hardware);
+    Board68* board = boardFor(track);
     if (!board || !prepareMemory(track, *board))
         return false;
 
@@ -122,8 +140,10 @@ bool Machine68::start(const music& track, const MachineSettings& settings)
     cpu_.setAcknowledgeHook(acknowledge, this);
     cpu_.setFaultHook(faulted, this);
     board->setRegisterLog(registerLog_ ? chipRegisterWritten : nullptr, this);
+    board->setMissingRegisterHook(missingRegisterWritten, this);
     board_ = board;
     frequency_ = track.frequency;
+    timer_ = track.timer;
     loadAddress_ = track.load_address;
     playAddress_ = track.load_address + 8;
     for (FaultRecord& record : faults_)
@@ -133,13 +153,16 @@ bool Machine68::start(const music& track, const MachineSettings& settings)
     stackTop_ = track.load_address >= lowestStackTop ? track.load_address : ramSize_;
 
     // The init routine.
+    // Nothing of an earlier track reaches this one: the interrupt input is
+    // what this board's chips request from their reset on.
     std::uint64_t now = cpu_.cycles();
     trackStart_ = now;
+    cpu_.setInterruptLevel(0);
     board->reset(now);
     output_.restart(now);
     enterRunningState(romFirst + idleEntry);
     cpu_.setD(0, track.d0);
-    cpu_.setD(1, (track.hardware & hardwareSteDma) ? 0 : 1);
+    cpu_.setD(1, board == &ste_ ? 0 : 1);
     cpu_.setD(2, track.data_size);
     cpu_.setA(0, track.load_address);
     runRoutine(track.load_address, clock, Routine::init);  // a second at most
@@ -184,20 +207,24 @@ int Machine68::runPass(std::int16_t* frames)
             cpu_.setRegisters(cpu_.registers());
             handlerRunning_ = false;
         }
+        // The level play runs at: its timer's, else the machine's own.
+        const int level = std::max(board_->enterReplayInterrupt(timer_, now), (runningSr >> 8) & 7);
         if (handlerRunning_) {
             // An interrupt handler was running when the last pass ended: the
             // play routine interrupts it, as the timer that calls it would,
             // and the handler goes on when it returns.
             M68kRegisters interrupted = cpu_.registers();
-            int mask = std::max((interrupted.sr >> 8) & 7, (runningSr >> 8) & 7);
+            int mask = std::max((interrupted.sr >> 8) & 7, level);
             cpu_.setSr(std::uint16_t(0x2000 | mask << 8));
             playReturned = runRoutine(playAddress_, end - now, Routine::play) == M68kExit::returned;
+            board_->leaveReplayInterrupt(timer_, cpu_.cycles());
             if (playReturned)
                 cpu_.setRegisters(interrupted);
         } else {
-            cpu_.setSr(runningSr);
+            cpu_.setSr(std::uint16_t(0x2000 | level << 8));
             cpu_.setSsp(stackTop_);
             playReturned = runRoutine(playAddress_, end - now, Routine::play) == M68kExit::returned;
+            board_->leaveReplayInterrupt(timer_, cpu_.cycles());
             if (playReturned)
                 enterIdle();
         }
@@ -308,6 +335,12 @@ void Machine68::chipRegisterWritten(void* context, int reg, std::uint8_t value, 
     auto* machine = static_cast<Machine68*>(context);
     if (machine->registerLog_)
         machine->registerLog_(machine->registerLogContext_, reg, value, cycle - machine->trackStart_);
+}
+
+void Machine68::missingRegisterWritten(void* context, std::uint32_t address)
+{
+    auto* machine = static_cast<Machine68*>(context);
+    machine->recordFault(ReplayFault::missingRegister, machine->cpu_.pc(), address);
 }
 
 int Machine68::acknowledge(void* context, int level)

@@ -5,13 +5,24 @@
 // exception vectors point at a return-from-exception in the machine's own
 // small ROM, the board places what its system software leaves in RAM, the
 // music's data is placed at its load address and its init routine is called
-// there with D0 = d0, D1 = 0 for STE music (else 1), D2 = the data's size and
+// there with D0 = d0, D1 = 0 on the STE (else 1), D2 = the data's size and
 // A0 = the data's address.
+//
+// The board: the Amiga's for Amiga music; for Atari music the ST's or the
+// STE's, as the music's file asks (file68.h: music.model) unless the caller
+// forces one (forceModel). Every track starts on a machine in the same
+// state whatever played before: the 68000's interrupt input is the board's
+// own, the chips count their clocks from the track's start, and the faults
+// recorded are the track's.
 //
 // A replay pass: the play routine (load address + 8) is called at the pass's
 // start with a budget of what is left of the pass; a routine that does not
-// return in time is cut off there and the next pass calls it afresh. For the
-// rest of the pass the processor waits in the ROM on STOP #$2300. When a pass
+// return in time is cut off there and the next pass calls it afresh. A music
+// driven by one of the board's timers (the ST's MFP timers A-D) has its play
+// routine called as that timer's interrupt would call it: at the interrupt's
+// level with its channel in service, so that an interrupt of a lower level
+// due at the same moment (the vertical blank) waits until play returns. For
+// the rest of the pass the processor waits in the ROM on STOP #$2300. When a pass
 // ends inside an interrupt handler, the next play call interrupts the handler
 // (as the timer that calls a replay on the real machine would), with every
 // register kept, and the handler goes on once play returns. The
@@ -27,16 +38,16 @@
 // time of each kind, for the caller to report.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "machine/amiga_board.h"
 #include "machine/st_board.h"
 #include "machine/board68.h"
 #include "chips/step_synth.h"
 #include "cpu/m68k.h"
+#include "file/file68.h"
 
 namespace sc68 {
-
-struct music;
 
 // Where the processor was when something went wrong.
 enum class Routine : std::uint8_t { init, play, exit, interrupt };
@@ -50,6 +61,7 @@ enum class ReplayFault : std::uint8_t {
     lineF,
     doubleFault,
     overrun,  // a routine did not return within its budget
+    missingRegister,  // a write into a register only another model has (the STE's on an ST)
     kinds
 };
 
@@ -59,8 +71,14 @@ struct FaultRecord {
     bool reported = false;
     Routine routine = Routine::init;
     std::uint32_t pc = 0;       // the faulting instruction, or the routine's entry for an overrun
-    std::uint32_t address = 0;  // the address an address error formed
+    std::uint32_t address = 0;  // the address an address error formed, or the missing register's
     std::uint64_t pass = 0;     // replay passes done before it
+};
+
+// The board a track gets and why.
+struct BoardChoice {
+    std::uint32_t hardware;  // the board's: hardwareAmiga, hardwareAtariSt or hardwareAtariSt | hardwareSteDma; 0: none
+    const char* reason;      // in a few words
 };
 
 class Machine68 {
@@ -79,6 +97,14 @@ class Machine68 {
     // Starts `track`: hardware, memory, init routine. False, with the reason
     // in the error list, when it cannot be played here.
     bool start(const music& track, const MachineSettings& settings);
+
+    // From the next start on, every Atari music plays on `model` whatever
+    // its file asks for; none: as its file asks.
+    void forceModel(std::optional<AtariModel> model) { forcedModel_ = model; }
+    std::optional<AtariModel> forcedModel() const { return forcedModel_; }
+
+    // The board `track` gets, and why.
+    BoardChoice boardChoice(const music& track) const;
 
     // Runs the next replay pass and writes the frames it completes into
     // `frames` (room for passFrames() frames); returns their count.
@@ -114,13 +140,14 @@ class Machine68 {
     M68k& cpu() { return cpu_; }
 
   private:
-    Board68* boardFor(std::uint32_t hardware);
+    Board68* boardFor(const music& track);
     M68kExit runRoutine(std::uint32_t address, std::uint64_t budget, Routine routine);
     std::uint64_t sliceEnd(std::uint64_t end) const;
     void recordFault(ReplayFault kind, std::uint32_t pc, std::uint32_t address);
     static int acknowledge(void* context, int level);
     static void chipRegisterWritten(void* context, int reg, std::uint8_t value, std::uint64_t cycle);
     static void faulted(void* context, M68kFault fault, std::uint32_t pc, std::uint32_t address);
+    static void missingRegisterWritten(void* context, std::uint32_t address);
     bool prepareMemory(const music& track, Board68& board);
     std::uint64_t passStart(std::uint64_t pass) const;
     void enterIdle();
@@ -142,6 +169,8 @@ class Machine68 {
     std::uint32_t playAddress_ = 0;
     std::uint32_t stackTop_ = 0;
     std::uint32_t frequency_ = 0;
+    char timer_ = 0;               // what calls the replay on its machine (music.timer)
+    std::optional<AtariModel> forcedModel_;
     std::uint64_t origin_ = 0;     // cycle at which the first pass starts
     std::uint64_t passIndex_ = 0;  // passes done since the start
     bool exitDue_ = false;         // the track's exit routine has not been called yet

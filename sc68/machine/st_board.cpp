@@ -92,7 +92,7 @@ constexpr std::uint32_t cookie(const char (&name)[5])
 bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
 {
     cpu_ = &cpu;
-    ym_.attach(&output, ymScale);
+    ym_.attach(&output, ymScale, ymSource);
     mfp_.attach(clock, mfpChanged, this);
     mfp_.setTimerBEvents(Mfp68901::EventSource{this, lineEndsBefore, cycleOfLineEnd});
 
@@ -105,11 +105,15 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
     const bool plugged = bus.mapDevice(videoFirst, videoLast, video) && bus.mapDevice(ymFirst, ymLast, ym) &&
                          bus.mapDevice(mfpFirst, mfpLast, mfp) && bus.mapDevice(aciaFirst, aciaLast, acia) &&
                          bus.mapDevice(st_tos::base, st_tos::base + ((stTosRomSize + 1) & ~1u) - 1, tos);
-    if (!plugged || model_ != Model::ste)
-        return plugged;
+    if (!plugged)
+        return false;
+    if (model_ != Model::ste) {
+        const BusDevice68 absentDma{.context = this, .writeByte = writeAbsentDma};
+        return bus.mapDevice(dmaFirst, dmaLast, absentDma);
+    }
 
     lmc_.attach(&output, mixChanged, this);
-    dma_.attach(bus.ram(), bus.ramSize(), &output, dmaScale, soundActiveChanged, this, &lmc_);
+    dma_.attach(bus.ram(), bus.ramSize(), &output, dmaScale, soundActiveChanged, this, &lmc_, clock);
     const BusDevice68 dma{.context = this, .readByte = readDmaByte, .readWord = readDmaWord,
                           .writeByte = writeDmaByte, .writeWord = writeDmaWord};
     return bus.mapDevice(dmaFirst, dmaLast, dma);
@@ -374,6 +378,49 @@ std::uint64_t StBoard::cycleOfLineEnd(void* context, std::uint64_t index)
     std::uint64_t frame = index / displayedLines;
     std::uint64_t line = firstDisplayedLine + index % displayedLines;
     return board->origin_ + frame * cyclesPerFrame + line * cyclesPerLine + displayEnd;
+}
+
+// The STE's DMA sound registers on an ST: nothing there, but the machine
+// hears of it. A word write comes as two byte writes; either tells.
+void StBoard::writeAbsentDma(void* context, std::uint32_t address, std::uint8_t, std::uint64_t)
+{
+    auto* board = static_cast<StBoard*>(context);
+    if (board->missingRegister_)
+        board->missingRegister_(board->missingRegisterContext_, address);
+}
+
+void StBoard::setMissingRegisterHook(MissingRegister hook, void* context)
+{
+    missingRegister_ = hook;
+    missingRegisterContext_ = context;
+}
+
+// A replay driven by MFP timer A-D is called from that timer's interrupt:
+// level 6, the timer's channel in service (with TOS's software end of
+// interrupt) until play returns.
+int StBoard::replayTimer(char timer)
+{
+    constexpr int channels[] = {mfp_channel::timerA, mfp_channel::timerB, mfp_channel::timerC, mfp_channel::timerD};
+    return timer >= 'A' && timer <= 'D' ? channels[timer - 'A'] : -1;
+}
+
+int StBoard::enterReplayInterrupt(char timer, std::uint64_t cycle)
+{
+    const int channel = replayTimer(timer);
+    if (channel < 0)
+        return 0;
+    runDma(cycle);
+    mfp_.enterService(channel, cycle);
+    return Mfp68901::interruptLevel68k;
+}
+
+void StBoard::leaveReplayInterrupt(char timer, std::uint64_t cycle)
+{
+    const int channel = replayTimer(timer);
+    if (channel < 0)
+        return;
+    runDma(cycle);
+    mfp_.leaveService(channel, cycle);
 }
 
 // The STE's DMA sound, its active line and the LMC1992's mix.

@@ -1,14 +1,29 @@
 // The Atari ST as music needs it (the STE is its variant with DMA sound).
 //
-// - 68000 at 8010613 Hz (PAL); 4 MiB of RAM from address 0.
+// Clocks (PAL machines; each chip takes its own and states the relation):
+// - the 68000 at 8021247 Hz: the 32.084988 MHz master clock of the PAL ST,
+//   STF, STFM and STE divided by 4 (the master clock as measured on those
+//   boards, AtariAge forums, "Mystery of the ST's weird clock oscillator
+//   frequency choices"; the GLUE and the 68000 run at master / 4). The
+//   video timing counts these cycles;
+// - the YM-2149 at 8010613 / 4 = 2002653.25 Hz on the ST and the STE: a
+//   tone period P plays at 8010613 / 64P Hz, the pitch recordings of STE
+//   music confirm. Whether a plain ST's YM runs from the master clock
+//   instead (32.084988 MHz / 16 = 2005311.75 Hz, 0.13% higher) no
+//   documentation found here settles: the ST keeps the same clock;
+// - the MFP at its own 2.4576 MHz crystal (mfp68901.h);
+// - the STE's DMA sound at its own 8010613 Hz oscillator (ste_dma.h).
+//
+// - 68000 at 8021247 Hz (PAL); 4 MiB of RAM from address 0.
 // - The YM-2149 sound chip at $FF8800 (register select and read) and $FF8802
 //   (write), repeated every 4 bytes up to $FF88FF, on the upper half of the
-//   data bus (odd addresses reach nothing), clocked at the CPU clock / 4.
+//   data bus (odd addresses reach nothing), clocked as above.
 // - The MFP 68901 at the odd addresses $FFFA01-$FFFA2F: timers and the
 //   interrupts of level 6, vectored; timer B's event input is the display's
 //   line ends.
 // - The video timing of a PAL colour display: frames of 313 lines of 512
-//   cycles (160256 cycles, 49.99 Hz), 200 of them displayed; each frame starts
+//   cycles (160256 cycles: 8021247 / 160256 = 50.053 Hz), 200 of them
+//   displayed; each frame starts
 //   with the vertical blank, a level-4 autovectored interrupt (vector $70).
 //   The video registers keep what is written; the base address reads back,
 //   the counter moves with the beam, the sync mode reads 50 Hz.
@@ -19,6 +34,9 @@
 //   make, the system variables, and a cookie jar that says which machine
 //   this is (_MCH, _SND).
 // Anything else in the I/O area reads 0 and ignores writes: no bus error.
+// On the ST, writes into the STE's DMA sound registers ($FF8900-$FF893F)
+// are told to the machine (setMissingRegisterHook): STE music that does not
+// say so plays silent DMA sound on an ST.
 //
 // The chips' output: the YM-2149 in mono, on both sides.
 //
@@ -52,7 +70,8 @@ class StBoard final : public Board68 {
   public:
     enum class Model : std::uint8_t { st, ste };
 
-    static constexpr std::uint32_t clock = 8010613;  // PAL ST, Hz
+    static constexpr std::uint32_t clock = 8021247;     // PAL ST and STE 68000: 32084988 / 4, Hz
+    static constexpr std::uint32_t ymSource = 8010613;  // the YM-2149's clock x 4, Hz (see above)
     static constexpr std::uint32_t ramBytes = 4u << 20;
     static constexpr std::uint32_t cyclesPerLine = 512;
     static constexpr std::uint32_t linesPerFrame = 313;
@@ -80,6 +99,9 @@ class StBoard final : public Board68 {
     float gain() const override { return outputGain; }
     bool lineAIsSystemCall() const override { return true; }
     void setRegisterLog(RegisterLog log, void* context) override;
+    void setMissingRegisterHook(MissingRegister hook, void* context) override;
+    int enterReplayInterrupt(char timer, std::uint64_t cycle) override;
+    void leaveReplayInterrupt(char timer, std::uint64_t cycle) override;
 
     Ym2149& ym() { return ym_; }
     Mfp68901& mfp() { return mfp_; }
@@ -117,6 +139,8 @@ class StBoard final : public Board68 {
     static void writeDmaWord(void* context, std::uint32_t address, std::uint16_t value, std::uint64_t cycle);
     static void soundActiveChanged(void* context, bool active, std::uint64_t cycle);
     static void mixChanged(void* context, std::uint64_t cycle);
+    static void writeAbsentDma(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
+    static int replayTimer(char timer);  // the MFP channel of timer 'A'-'D', else -1
 
     Model model_;
     Ym2149 ym_;
@@ -124,6 +148,8 @@ class StBoard final : public Board68 {
     SteDma dma_;     // the STE's; an ST's stays unattached
     Lmc1992 lmc_;
     M68k* cpu_ = nullptr;
+    MissingRegister missingRegister_ = nullptr;  // told of the STE's registers written on an ST
+    void* missingRegisterContext_ = nullptr;
 
     std::uint8_t video_[0x800] = {};   // what was written to $FF8000-$FF87FF
     std::uint64_t origin_ = 0;         // the first frame's start

@@ -1,4 +1,4 @@
-// sc68dump FILE [-t TRACK] [-n PASSES] [--writes]
+// sc68dump FILE [-t TRACK] [-n PASSES] [--writes] [--machine st|ste]
 //
 // The YM-2149's registers of an Atari ST track, pass by pass: for each replay
 // pass one line, the pass number (from 0), a space, then registers 0 to 13 as
@@ -19,6 +19,7 @@
 #include "api68.h"
 #include "command_line.h"
 #include "library_messages.h"
+#include "machine_option.h"
 #include "printable_text.h"
 
 namespace {
@@ -28,12 +29,13 @@ constexpr int blockFrames = 1024;
 constexpr unsigned atariSt = 1;
 constexpr long defaultPasses = 250;
 
-enum OptionId { trackOption, passesOption, writesOption };
+enum OptionId { trackOption, passesOption, writesOption, machineOption };
 
 constexpr tool::Option options[] = {
     {trackOption, 't', "track", "N", "the track to log (default: the one the file starts with)"},
     {passesOption, 'n', "passes", "PASSES", "log this many replay passes (default 250)"},
     {writesOption, 'w', "writes", nullptr, "every register write, with its cycle, instead of the passes"},
+    tool::machineOption(machineOption),
 };
 
 constexpr tool::Tool description = {
@@ -54,6 +56,7 @@ struct Settings {
     long track = 0;  // 0: the one loading requests
     long passes = defaultPasses;
     bool writes = false;
+    int machine = API68_MACHINE_AUTO;
 };
 
 struct Log {
@@ -103,6 +106,10 @@ int readSettings(int argc, char** argv, Settings& settings)
                 return tool::badValue(description, given, "a number of passes from 1 to 100000000");
             break;
         case writesOption: settings.writes = true; break;
+        case machineOption:
+            if (int status = tool::takeMachine(description, given, settings.machine); status != tool::keepGoing)
+                return status;
+            break;
         default: break;
         }
     }
@@ -131,6 +138,7 @@ int main(int argc, char** argv)
     api68_t* instance = api68_init(&setup);
     if (!instance)
         return tool::failure(description, "%s", tool::withReasons("the music library does not start", nullptr).c_str());
+    api68_set_machine(instance, settings.machine);
     const std::string file = tool::printable(settings.input);
     if (api68_load_path(instance, settings.input) != 0)
         return failure(instance, file + ": cannot load");

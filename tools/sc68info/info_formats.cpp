@@ -33,6 +33,35 @@ std::string replayRate(const api68_music_info_t& track)
     return rate;
 }
 
+const char* machineName(unsigned machine)
+{
+    switch (machine) {
+    case API68_MACHINE_ST: return "Atari ST";
+    case API68_MACHINE_STE: return "Atari STE";
+    case API68_MACHINE_AMIGA: return "Amiga";
+    default: return "none";
+    }
+}
+
+const char* machineKey(unsigned machine)
+{
+    switch (machine) {
+    case API68_MACHINE_ST: return "st";
+    case API68_MACHINE_STE: return "ste";
+    case API68_MACHINE_AMIGA: return "amiga";
+    default: return nullptr;
+    }
+}
+
+// "Atari STE (SNDH without FLAG tag: the STE)".
+std::string machineText(const api68_music_info_t& track)
+{
+    std::string text = machineName(track.machine);
+    if (given(track.machine_reason))
+        text += std::string(" (") + track.machine_reason + ")";
+    return text;
+}
+
 }  // namespace
 
 void printText(const FileInfo& file, std::FILE* out)
@@ -53,6 +82,12 @@ void printText(const FileInfo& file, std::FILE* out)
     printField(out, "Converter:", main.converter);
     printField(out, "Flags:", main.flags);
     printField(out, "Replay:", main.replay);
+    // The machine each track plays on, and why: once when all agree.
+    bool oneMachine = true;
+    for (const api68_music_info_t& track : file.tracks)
+        oneMachine = oneMachine && machineText(track) == machineText(main);
+    if (oneMachine)
+        printField(out, "Machine:", machineText(main).c_str());
     std::fprintf(out, "%-11s%d (default %d), %s in all\n", "Tracks:", main.tracks, main.default_track,
                  playTime(total).c_str());
 
@@ -63,9 +98,10 @@ void printText(const FileInfo& file, std::FILE* out)
         rateWidth = std::max(rateWidth, replayRate(track).size());
     }
     for (const api68_music_info_t& track : file.tracks) {
-        std::fprintf(out, "%4d  %*s  %-*s  %-*s  %s\n", track.track, int(lengthWidth), playTime(track.time_ms).c_str(),
-                     int(hardwareWidth), track.hardware_name, int(rateWidth), replayRate(track).c_str(),
-                     printable(track.title).c_str());
+        std::fprintf(out, "%4d  %*s  %-*s  %-*s  %s%s%s\n", track.track, int(lengthWidth),
+                     playTime(track.time_ms).c_str(), int(hardwareWidth), track.hardware_name, int(rateWidth),
+                     replayRate(track).c_str(), printable(track.title).c_str(), oneMachine ? "" : "  -- on the ",
+                     oneMachine ? "" : machineText(track).c_str());
     }
 }
 
@@ -81,13 +117,14 @@ void printJson(const FileInfo& file, std::FILE* out)
                      "%s{\"track\":%d,\"title\":%s,\"author\":%s,\"composer\":%s,\"year\":%s,\"ripper\":%s,"
                      "\"converter\":%s,\"flags\":%s,\"hardware\":%u,\"hardware_name\":%s,\"frequency\":%u,"
                      "\"replay_timer\":%s,\"replay\":%s,\"frames\":%u,\"time_ms\":%u,\"start_ms\":%u,\"d0\":%u,"
-                     "\"load_address\":%u,\"data_size\":%u}",
+                     "\"load_address\":%u,\"data_size\":%u,\"machine\":%s,\"machine_reason\":%s}",
                      separator, track.track, jsonString(track.title).c_str(), jsonString(track.author).c_str(),
                      jsonString(track.composer).c_str(), jsonString(track.year).c_str(),
                      jsonString(track.ripper).c_str(), jsonString(track.converter).c_str(),
                      jsonString(track.flags).c_str(), track.hardware, jsonString(track.hardware_name).c_str(),
                      track.frequency, jsonString(track.replay_timer).c_str(), jsonString(track.replay).c_str(),
-                     track.frames, track.time_ms, track.start_ms, track.d0, track.load_address, track.data_size);
+                     track.frames, track.time_ms, track.start_ms, track.d0, track.load_address, track.data_size,
+                     jsonString(machineKey(track.machine)).c_str(), jsonString(track.machine_reason).c_str());
         separator = ",";
     }
     std::fprintf(out, "]}\n");

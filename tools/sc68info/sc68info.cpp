@@ -10,22 +10,25 @@
 #include "command_line.h"
 #include "info_formats.h"
 #include "library_messages.h"
+#include "machine_option.h"
 #include "printable_text.h"
 
 namespace {
 
-enum OptionId { jsonOption, keysOption };
+enum OptionId { jsonOption, keysOption, machineOption };
 
 constexpr tool::Option options[] = {
     {jsonOption, 'j', "json", nullptr, "everything as one JSON object a file, one a line"},
     {keysOption, 0, "keys", nullptr, "the \"key: value\" lines of earlier versions"},
+    tool::machineOption(machineOption),
 };
 
 constexpr tool::Tool description = {
     "sc68info",
     "[OPTIONS] FILE...",
     "Shows what SC68 and SNDH files (gzip or ICE! packed too) hold: title, composer,\n"
-    "tracks with their lengths and hardware, and the file's tags.",
+    "tracks with their lengths and hardware, the machine each plays on and why, and\n"
+    "the file's tags.",
     options,
     "Texts from the files are printed with control characters escaped (\\e, \\n, \\x01).\n",
 };
@@ -69,8 +72,15 @@ int main(int argc, char** argv)
     if (int status = tool::readCommandLine(description, argc, argv, line); status != tool::keepGoing)
         return status;
     Format format = Format::text;
-    for (const tool::GivenOption& given : line.options)
+    int machine = API68_MACHINE_AUTO;
+    for (const tool::GivenOption& given : line.options) {
+        if (given.option->id == machineOption) {
+            if (int status = tool::takeMachine(description, given, machine); status != tool::keepGoing)
+                return status;
+            continue;
+        }
         format = given.option->id == jsonOption ? Format::json : Format::keys;
+    }
     if (line.operands.empty())
         return tool::usageError(description, "no file");
 
@@ -78,6 +88,7 @@ int main(int argc, char** argv)
     api68_t* instance = api68_init(&setup);
     if (!instance)
         return tool::failure(description, "%s", tool::withReasons("the music library does not start", nullptr).c_str());
+    api68_set_machine(instance, machine);
     int status = tool::exitSuccess;
     bool first = true;
     for (const char* path : line.operands) {

@@ -16,6 +16,7 @@
 #include "audio_output.h"
 #include "command_line.h"
 #include "library_messages.h"
+#include "machine_option.h"
 #include "playlist.h"
 #include "printable_text.h"
 #include "status_line.h"
@@ -31,7 +32,7 @@ constexpr double longestAsked = 86400.0;  // what -s takes at most
 constexpr int waitStep = 20;               // ms between looks at the keys, the device and the signals
 constexpr int signalStatusBase = 128;
 
-enum OptionId { trackOption, secondsOption, loopOption, rateOption, deviceOption, listDevicesOption };
+enum OptionId { trackOption, secondsOption, loopOption, rateOption, deviceOption, listDevicesOption, machineOption };
 
 constexpr tool::Option options[] = {
     {trackOption, 't', "track", "N", "play only track N (from 1) of each file"},
@@ -40,6 +41,7 @@ constexpr tool::Option options[] = {
     {rateOption, 'r', "rate", "HZ", "output rate, 8000 to 192000; default: the configured one"},
     {deviceOption, 'd', "device", "NAME", "the sound device, a name or number from --list-devices"},
     {listDevicesOption, 0, "list-devices", nullptr, "print the sound devices and exit"},
+    tool::machineOption(machineOption),
 };
 
 constexpr tool::Tool description = {
@@ -57,6 +59,7 @@ struct Settings {
     long rate = 0;  // 0: the configured rate
     const char* device = nullptr;
     bool listDevices = false;
+    int machine = API68_MACHINE_AUTO;
 };
 
 int readSettings(int argc, char** argv, Settings& settings)
@@ -88,6 +91,10 @@ int readSettings(int argc, char** argv, Settings& settings)
             break;
         case listDevicesOption:
             settings.listDevices = true;
+            break;
+        case machineOption:
+            if (int status = tool::takeMachine(description, given, settings.machine); status != tool::keepGoing)
+                return status;
             break;
         }
     }
@@ -275,6 +282,7 @@ int main(int argc, char** argv)
     api68_t* instance = api68_init(&setup);
     if (!instance)
         return tool::failure(description, "%s", tool::withReasons("the music library does not start", nullptr).c_str());
+    api68_set_machine(instance, settings.machine);
     const int status = play(settings, instance, deviceId);
     api68_shutdown(instance);
     return status;

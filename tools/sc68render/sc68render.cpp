@@ -19,6 +19,7 @@
 #include "api68.h"
 #include "command_line.h"
 #include "library_messages.h"
+#include "machine_option.h"
 #include "printable_text.h"
 #include "wav_writer.h"
 
@@ -29,7 +30,7 @@ constexpr double longestAsked = 86400.0;  // what -s takes at most
 constexpr int blockFrames = 4096;
 constexpr int interruptedStatus = 130;    // as a shell reports a run ended by Ctrl+C
 
-enum OptionId { trackOption, secondsOption, rateOption, outputOption, allOption };
+enum OptionId { trackOption, secondsOption, rateOption, outputOption, allOption, machineOption };
 
 constexpr tool::Option options[] = {
     {trackOption, 't', "track", "N", "render track N (from 1); default: the one loading picks"},
@@ -37,6 +38,7 @@ constexpr tool::Option options[] = {
     {rateOption, 'r', "rate", "HZ", "output rate, 8000 to 192000; default: the configured one"},
     {outputOption, 'o', "output", "OUT.wav", "the WAV file to write; \"-\" for standard output"},
     {allOption, 'a', "all", nullptr, "render every track, into OUT-01.wav, OUT-02.wav, ..."},
+    tool::machineOption(machineOption),
 };
 
 constexpr tool::Tool description = {
@@ -56,6 +58,7 @@ struct Settings {
     double seconds = 0;  // 0: the track's length
     long rate = 0;       // 0: the configured rate
     bool all = false;
+    int machine = API68_MACHINE_AUTO;
 };
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -89,6 +92,10 @@ int readSettings(int argc, char** argv, Settings& settings)
             break;
         case allOption:
             settings.all = true;
+            break;
+        case machineOption:
+            if (int status = tool::takeMachine(description, given, settings.machine); status != tool::keepGoing)
+                return status;
             break;
         }
     }
@@ -196,6 +203,7 @@ int renderTrack(api68_t* instance, const Settings& settings, const std::string& 
 int run(const Settings& settings, api68_t* instance)
 {
     const unsigned rate = api68_sampling_rate(instance);
+    api68_set_machine(instance, settings.machine);
     if (const std::string tooLong = WavWriter::tooLong(std::uint64_t(settings.seconds * rate), rate); !tooLong.empty())
         return tool::usageError(description, "-s %.0f: %s; render less", settings.seconds, tooLong.c_str());
 

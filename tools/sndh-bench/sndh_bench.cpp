@@ -17,14 +17,16 @@
 #include "command_line.h"
 #include "cpu_time.h"
 #include "library_messages.h"
+#include "machine_option.h"
 #include "printable_text.h"
 
 namespace {
 
-enum OptionId { secondsOption };
+enum OptionId { secondsOption, machineOption };
 
 constexpr tool::Option options[] = {
     {secondsOption, 's', "seconds", "SECONDS", "render this long of each file, at most 3600 (default 60)"},
+    tool::machineOption(machineOption),
 };
 
 constexpr tool::Tool description = {
@@ -61,11 +63,12 @@ struct Timing {
 
 // Renders `seconds` of the file's default track; false when it cannot. With
 // `warn`, what the replay ran into goes to standard error as warnings.
-bool timeRendering(const char* path, double seconds, bool warn, Timing& best)
+bool timeRendering(const char* path, double seconds, int machine, bool warn, Timing& best)
 {
     api68_setup setup{};
     setup.user_path = "";  // no configuration file: the defaults, every run
     api68_t* instance = api68_init(&setup);
+    api68_set_machine(instance, machine);
     if (!instance || api68_load_path(instance, path) != 0) {
         tool::failure(description, "%s", tool::withReasons(tool::printable(path) + ": cannot load", instance).c_str());
         api68_shutdown(instance);
@@ -97,12 +100,17 @@ bool timeRendering(const char* path, double seconds, bool warn, Timing& best)
 int main(int argc, char** argv)
 {
     double seconds = 60;
+    int machine = API68_MACHINE_AUTO;
     tool::CommandLine line;
     if (int status = tool::readCommandLine(description, argc, argv, line); status != tool::keepGoing)
         return status;
-    for (const tool::GivenOption& given : line.options)
+    for (const tool::GivenOption& given : line.options) {
         if (given.option->id == secondsOption && !tool::readSeconds(given.value, 3600, seconds))
             return tool::badValue(description, given, "a length in seconds (above 0, at most 3600)");
+        if (given.option->id == machineOption)
+            if (int status = tool::takeMachine(description, given, machine); status != tool::keepGoing)
+                return status;
+    }
     std::vector<std::string> files(line.operands.begin(), line.operands.end());
     if (files.empty())
         for (const char* leaf : defaultFiles)
@@ -113,7 +121,7 @@ int main(int argc, char** argv)
         Timing best;
         bool ok = true;
         for (int run = 0; ok && run < runs; ++run)
-            ok = timeRendering(path.c_str(), seconds, run == 0, best);
+            ok = timeRendering(path.c_str(), seconds, machine, run == 0, best);
         if (!ok) {
             status = tool::exitFailure;
             continue;

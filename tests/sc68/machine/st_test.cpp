@@ -28,8 +28,8 @@ namespace {
 
 using namespace sc68test;
 
-constexpr double stClock = 8010613.0;
-constexpr double ymClock = stClock / 4;
+constexpr double stClock = 32084988.0 / 4;  // the 68000: the PAL master clock / 4
+constexpr double ymClock = 8010613.0 / 4;     // the YM-2149: a quarter of the sound oscillator
 constexpr int rate = 44100;
 constexpr int left = 0;
 

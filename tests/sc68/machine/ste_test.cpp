@@ -24,7 +24,7 @@ namespace {
 
 using namespace sc68test;
 
-constexpr double steClock = 8010613.0;
+constexpr double steClock = 8010613.0;  // the sound oscillator: the DMA sound's clock, the YM's x 4
 constexpr int rate = 44100;
 constexpr int left = 0, right = 1;
 constexpr std::uint32_t steHardware = 3;  // the YM-2149 and DMA sound
@@ -158,7 +158,15 @@ MixerLevels mixerLevels(std::uint32_t d0, std::uint32_t hardware = steHardware)
     Library library;
     EXPECT_EQ(library.load({replayMusic(steMixerReplay, steMixerReplaySize, d0, hardware)}), 0);
     Frames out = library.start(rate * 6 / 5);
-    EXPECT_TRUE(library.errors().empty());
+    // On an ST the DMA sound's registers are told, once, as written in vain.
+    const std::vector<std::string> messages = library.errors();
+    if (hardware & 2) {
+        EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+    } else {
+        EXPECT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+        for (const std::string& message : messages)
+            EXPECT_EQ(message.rfind("replay warning: STE register written on an ST", 0), 0u) << message;
+    }
     const int first = rate / 5, last = rate * 6 / 5;
     const double lowTone = dmaRate(3) / 2000, highTone = dmaRate(3) / 4, ymTone = steClock / 4 / (16 * 253);
     return {amplitudeAt(out, left, lowTone, rate, first, last), amplitudeAt(out, right, highTone, rate, first, last),

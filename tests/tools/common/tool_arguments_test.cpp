@@ -103,6 +103,11 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sc68dump", {missing}, 1, "sc68dump: /nonexistent/missing.sc68: cannot load: "},
         {"sc68dump", {ZR_SOURCE_DIR "/assets/tune.sc68"}, 1, "track 1 is not Atari ST music: it has no YM-2149"},
         {"sndh-bench", {"-s", "0"}, 2, "-s: '0' is not a length in seconds"},
+        {"sc68render", {missing, "-o", "x.wav", "--machine", "falcon"}, 2, "--machine: 'falcon' is not a machine (st or ste)"},
+        {"sc68play", {missing, "--machine=STE"}, 2, "--machine: 'STE' is not a machine"},
+        {"sc68dump", {missing, "--machine", "amiga"}, 2, "--machine: 'amiga' is not a machine"},
+        {"sndh-bench", {"--machine", ""}, 2, "--machine: '' is not a machine"},
+        {"sc68info", {missing, "--machine"}, 2, "--machine needs a value (st|ste)"},
         {"sndh-bench", {missing}, 1, "sndh-bench: /nonexistent/missing.sc68: cannot load: "},
 
 #ifdef ZR_SC68_BENCH
