@@ -67,6 +67,30 @@ TEST(Sc68Play, PlaysWhatSc68RenderRendersTrackAfterTrackAndFileAfterFile)
     EXPECT_EQ(leadingSilence(captured.substr(start + expected.size())), captured.size() - start - expected.size());
 }
 
+// An Atari track after another plays as it does alone: its timers count
+// from its own start, not from the first file's.
+TEST(Sc68Play, PlaysAnSndhFileAfterAnotherAsSc68RenderRendersIt)
+{
+    TempDir dir;
+    const std::string first = ZR_SOURCE_DIR "/tests/data/sndh/Sad.sndh";
+    const std::string second = ZR_SOURCE_DIR "/tests/data/sndh/Yaa_Taaru.sndh";
+    const std::string capture = dir / "capture.raw";
+    ToolRun play = runTool("sc68play", {"-s", "1", first, second},
+                           {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture, "SDL_DISKAUDIODELAY"});
+    EXPECT_EQ(play.status, 0) << play.err;
+    std::string expected;
+    for (const std::string& path : {first, second}) {
+        const std::string wav = dir / ("track" + std::to_string(expected.size()) + ".wav");
+        ASSERT_EQ(runTool("sc68render", {path, "-s", "1", "-o", wav}).status, 0);
+        expected += wavData(readFile(wav));
+    }
+    ASSERT_EQ(expected.size(), 2 * 44100u * 4);
+    const std::string captured = readFile(capture);
+    const std::size_t start = leadingSilence(captured) - leadingSilence(expected);
+    ASSERT_LE(start + expected.size(), captured.size());
+    EXPECT_TRUE(captured.compare(start, expected.size(), expected) == 0) << "the played frames differ";
+}
+
 TEST(Sc68Play, DevicesAreListedAndChosenByNameOrNumber)
 {
     TempDir dir;
