@@ -4,6 +4,7 @@
 
 #include "machine/st_tos_addresses.h"
 #include "chips/st_video.h"
+#include "core/big_endian.h"
 
 namespace sc68 {
 namespace {
@@ -36,20 +37,6 @@ constexpr MfpSetting tosMfp[] = {
     {mfp_register::ierb, 0x64}, {mfp_register::imrb, 0x64},
 };
 
-void putLong(std::uint8_t* at, std::uint32_t value)
-{
-    at[0] = std::uint8_t(value >> 24);
-    at[1] = std::uint8_t(value >> 16);
-    at[2] = std::uint8_t(value >> 8);
-    at[3] = std::uint8_t(value);
-}
-
-void putWord(std::uint8_t* at, std::uint16_t value)
-{
-    at[0] = std::uint8_t(value >> 8);
-    at[1] = std::uint8_t(value);
-}
-
 constexpr std::uint32_t cookie(const char (&name)[5])
 {
     return std::uint32_t(std::uint8_t(name[0])) << 24 | std::uint32_t(std::uint8_t(name[1])) << 16 |
@@ -62,26 +49,26 @@ void writeStTosRam(std::uint8_t* ram, std::uint32_t size, const StTosMachine& ma
 {
     using namespace st_tos;
     for (const TosVector& v : tosVectors)
-        putLong(ram + v.vector, v.entry);
+        big_endian::write32(ram + v.vector, v.entry);
 
     const std::uint32_t screen = machine.screen;
-    putLong(ram + memvalid, 0x752019F3);
+    big_endian::write32(ram + memvalid, 0x752019F3);
     ram[memcntlr] = st_memory_configuration::fourMegabytes;
-    putLong(ram + phystop, size);
-    putLong(ram + membot, tosRamEnd);
-    putLong(ram + memtop, screen);
-    putLong(ram + memval2, 0x237698AA);
-    putLong(ram + vBasAd, screen);
-    putWord(ram + vblsem, 1);
-    putWord(ram + nvbls, 8);
-    putLong(ram + vblQueue, vblList);
-    putLong(ram + sysbase, osHeaderAddress);
-    putLong(ram + memval3, 0x5555AAAA);
+    big_endian::write32(ram + phystop, size);
+    big_endian::write32(ram + membot, tosRamEnd);
+    big_endian::write32(ram + memtop, screen);
+    big_endian::write32(ram + memval2, 0x237698AA);
+    big_endian::write32(ram + vBasAd, screen);
+    big_endian::write16(ram + vblsem, 1);
+    big_endian::write16(ram + nvbls, 8);
+    big_endian::write32(ram + vblQueue, vblList);
+    big_endian::write32(ram + sysbase, osHeaderAddress);
+    big_endian::write32(ram + memval3, 0x5555AAAA);
 
     // Malloc's pool: from well behind the music to the screen.
     std::uint32_t pool = std::min(screen, (machine.dataEnd + poolGap + 15) & ~15u);
-    putLong(ram + poolNext, pool);
-    putLong(ram + poolEnd, screen);
+    big_endian::write32(ram + poolNext, pool);
+    big_endian::write32(ram + poolEnd, screen);
 
     // The cookie jar: the machine and its sound hardware.
     const bool ste = machine.ste;
@@ -94,11 +81,11 @@ void writeStTosRam(std::uint8_t* ram, std::uint32_t size, const StTosMachine& ma
     };
     std::uint32_t at = cookieJar;
     for (const auto& entry : cookies) {
-        putLong(ram + at, entry[0]);
-        putLong(ram + at + 4, entry[1]);
+        big_endian::write32(ram + at, entry[0]);
+        big_endian::write32(ram + at + 4, entry[1]);
         at += 8;
     }
-    putLong(ram + pCookies, cookieJar);
+    big_endian::write32(ram + pCookies, cookieJar);
 }
 
 void configureStTosMfp(Mfp68901& mfp, std::uint64_t cycle)
