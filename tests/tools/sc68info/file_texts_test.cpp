@@ -91,9 +91,15 @@ TEST(FileTexts, Sc68infoShowsTheSndhTags)
     EXPECT_NE(second, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("TC99", first), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Second", second), std::string::npos) << run.out;
+    // The tracks play on different machines: each line says which and why.
+    EXPECT_NE(run.out.find("-- on the Atari STE (FLAG e: STE DMA sound)\n", first), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("-- on the Atari ST (FLAG y without STE DMA sound: the ST)\n", second), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("Machine:"), std::string::npos) << run.out;
 
     run = runTool("sc68info", {"--json", sndh}, {});
-    for (const char* field : {"\"flags\":\"ye\"", "\"flags\":\"y\"", "\"year\":\"1991\"", "\"time_ms\":20000"})
+    for (const char* field : {"\"flags\":\"ye\"", "\"flags\":\"y\"", "\"year\":\"1991\"", "\"time_ms\":20000",
+                              "\"machine\":\"ste\",\"machine_reason\":\"FLAG e: STE DMA sound\"", "\"machine\":\"st\""})
         EXPECT_NE(run.out.find(field), std::string::npos) << field << "\n" << run.out;
 }
 
