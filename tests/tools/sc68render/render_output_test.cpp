@@ -12,6 +12,9 @@
 #include "tools/support/test_files.h"
 #include "tools/support/tool_process.h"
 
+extern const unsigned char stSampleReplay[];
+extern const unsigned int stSampleReplaySize;
+
 using namespace tooltest;
 using sc68test::readFile;
 using sc68test::TempDir;
@@ -100,6 +103,18 @@ TEST_F(RenderOutput, AllRendersEachTrackIntoItsNumberedFile)
     ASSERT_EQ(runTool("sc68render", {input, "--all", "-s", "0.1", "-o", dir / "noextension"}).status, 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "noextension-01"));
     EXPECT_TRUE(std::filesystem::exists(dir / "noextension-02"));
+}
+
+// An Atari track whose sound hangs on the MFP's clock phase (the YM's volume
+// written from timer A, st_sample.s): --all gives track 2, after track 1's
+// odd length, the bytes -t 2 gives it.
+TEST_F(RenderOutput, AllGivesAnAtariTrackTheBytesItHasAlone)
+{
+    const sc68test::TestMusic sample = sc68test::replayMusic(stSampleReplay, stSampleReplaySize, 0, 1);
+    const std::string atari = writeSc68(dir / "atari.sc68", {sc68test::withFrames(sample, 37), sample});
+    ASSERT_EQ(runTool("sc68render", {atari, "--all", "-s", "1", "-o", dir / "all.wav"}).status, 0);
+    ASSERT_EQ(runTool("sc68render", {atari, "-t", "2", "-s", "1", "-o", dir / "two.wav"}).status, 0);
+    EXPECT_TRUE(readFile(dir / "all-02.wav") == readFile(dir / "two.wav"));
 }
 
 TEST_F(RenderOutput, LengthsAWavFileCannotHoldAreRefusedUpFront)
