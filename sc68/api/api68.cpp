@@ -281,6 +281,9 @@ int api68_music_info(api68_t* instance, api68_music_info_t* info, int track)
         info->frames = unsigned(std::min<std::uint64_t>(frames, UINT32_MAX));
         info->time_ms = unsigned(instance->config.defaultTime * 1000);
     }
+    info->length_frames = framesOf(instance, chosen);
+    info->length_known = chosen.frames != 0;
+    info->endless = chosen.endless;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 namespace sc68 {
 struct disk;
+struct music;
 
 // What the next render call does before it writes frames.
 enum class Request : std::uint8_t { none, start, stop };
@@ -30,6 +31,8 @@ struct api68_s {
     int requestedTrack;       // 1 .. tracks, with Request::start
     int track;                // the track playing, 1 .. tracks; 0 when none
     std::uint64_t trackPasses;  // passes before the track playing ends
+    std::uint64_t trackFrames;  // output frames it lasts: trackPasses / frequency seconds, to the nearest frame
+    std::uint64_t trackHanded;  // of these, frames handed out so far
 
     sc68::Machine68 machine;
     std::int16_t* passFrames;   // frames of the latest pass (left, right)
@@ -48,6 +51,13 @@ void debugMessage(api68_t* instance, const char* format, ...) __attribute__((for
 
 // Directories from the setup and the environment.
 void findDirectories(api68_t* instance, const api68_setup* setup);
+
+// The replay passes `track` plays: its own, or the configured default time's.
+std::uint64_t passesOf(const api68_t* instance, const music& track);
+
+// Its length in output frames at the instance's rate: passes / frequency
+// seconds, rounded to the nearest frame (halves up).
+std::uint64_t framesOf(const api68_t* instance, const music& track);
 
 // Ends the track playing, if any: its exit routine runs and what it ran into
 // is reported; no frames are left to hand out.

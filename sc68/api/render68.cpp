@@ -13,23 +13,15 @@ using namespace sc68;
 
 namespace {
 
-std::uint64_t passesOf(const api68_t* instance, const music& track)
-{
-    if (track.frames)
-        return track.frames;
-    return std::uint64_t(instance->config.defaultTime) * track.frequency;
-}
-
 // The track that follows `track` by itself: the next one, passing over those
 // shorter than "skip_time"; 0 after the last.
 int trackAfter(const api68_t* instance, int track)
 {
     const disk& loaded = *instance->loaded;
-    std::uint64_t shortest = std::uint64_t(instance->config.skipTime) * 1000;
+    const std::uint64_t shortest = std::uint64_t(instance->config.skipTime);
     for (int next = track + 1; next <= loaded.music_count; ++next) {
         const music& candidate = loaded.musics[next - 1];
-        std::uint64_t length = candidate.frames ? candidate.length_ms : std::uint64_t(instance->config.defaultTime) * 1000;
-        if (length >= shortest)
+        if (passesOf(instance, candidate) >= shortest * candidate.frequency)
             return next;
     }
     return 0;
@@ -99,12 +91,27 @@ int applyRequest(api68_t* instance)
     reportFaults(instance);
     instance->track = track;
     instance->trackPasses = passesOf(instance, chosen);
+    instance->trackFrames = framesOf(instance, chosen);
+    instance->trackHanded = 0;
     sc68::debugMessage(instance, "api68: track %d started, %llu passes", track,
                        static_cast<unsigned long long>(instance->trackPasses));
     return API68_CHANGE;
 }
 
 }  // namespace
+
+std::uint64_t sc68::passesOf(const api68_t* instance, const music& track)
+{
+    if (track.frames)
+        return track.frames;
+    return std::uint64_t(instance->config.defaultTime) * track.frequency;
+}
+
+std::uint64_t sc68::framesOf(const api68_t* instance, const music& track)
+{
+    const std::uint64_t frequency = track.frequency ? track.frequency : 1;
+    return (2 * passesOf(instance, track) * instance->samplingRate + frequency) / (2 * frequency);
+}
 
 void sc68::stopPlaying(api68_t* instance)
 {
@@ -146,12 +153,18 @@ extern "C" int api68_render_counted(api68_t* instance, void* buffer, int frames,
             instance->passHanded = 0;
             reportFaults(instance);
         }
+        // The track ends at its length, which may fall before its last pass's end.
+        const std::uint64_t left = instance->trackFrames - instance->trackHanded;
         std::uint32_t take = std::min<std::uint32_t>(std::uint32_t(frames - count), instance->passCount - instance->passHanded);
+        take = std::uint32_t(std::min<std::uint64_t>(take, left));
         std::memcpy(out + 2 * count, instance->passFrames + 2 * instance->passHanded, take * 2 * sizeof(std::int16_t));
         count += int(take);
         instance->passHanded += take;
+        instance->trackHanded += take;
         instance->framesPlayed += take;
-        if (instance->passHanded == instance->passCount && instance->machine.passesDone() >= instance->trackPasses) {
+        const bool lastPassDone = instance->passHanded == instance->passCount &&
+                                  instance->machine.passesDone() >= instance->trackPasses;
+        if (instance->trackHanded == instance->trackFrames || lastPassDone) {
             status |= API68_END;
             int next = trackAfter(instance, instance->track);
             instance->request = next ? Request::start : Request::stop;
