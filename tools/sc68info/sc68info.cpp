@@ -38,7 +38,7 @@ bool describe(api68_t* instance, const char* path, Format format, bool first)
         tool::failure(description, "%s", tool::withReasons(tool::printable(path) + ": cannot load", instance).c_str());
         return false;
     }
-    FileInfo file{path, {}};
+    FileInfo file{path, {}, api68_sampling_rate(instance)};
     for (int track = 1; track <= api68_tracks(instance); ++track) {
         api68_music_info_t info{};
         if (api68_music_info(instance, &info, track) == 0)
