@@ -17,6 +17,8 @@ extern const unsigned char steMixerReplay[];
 extern const unsigned int steMixerReplaySize;
 extern const unsigned char steHostileReplay[];
 extern const unsigned int steHostileReplaySize;
+extern const unsigned char steFrameEndReplay[];
+extern const unsigned int steFrameEndReplaySize;
 extern const unsigned char stTosCallsReplay[];
 extern const unsigned int stTosCallsReplaySize;
 
@@ -142,6 +144,37 @@ TEST(SteMachine, FrameEndInterruptsFireOncePerFrameAndChainFrames)
         const std::uint32_t gpip = ramLong(library.instance, 0x40C) >> 16;
         EXPECT_EQ(gpip >> 8 & 0x80, 0x80u);  // before the start
         EXPECT_EQ(gpip & 0x80, 0u);          // while a frame plays
+    }
+}
+
+TEST(SteMachine, AChainStoppedFromItsFrameEndInterruptEndsAsTheControlRegisterSays)
+{
+    // ste_frame_end.s: frames of 96 ms, one after the other; at the third
+    // frame end the handler clears the loop bit ("01: sound enabled, disable
+    // at end of frame", Atari STE Developer Information Addendum, register
+    // $FF8900) or writes 0 ("00: sound disabled").
+    constexpr int k = 3;
+    struct Case {
+        const char* what;
+        int action;
+        int heard;           // frames heard
+        std::uint32_t left;  // the control register as the handler reads it after writing
+    } cases[] = {{"loop bit cleared", 0, k + 1, 1}, {"control 0", 1, k, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Library library;
+        ASSERT_EQ(library.load({replayMusic(steFrameEndReplay, steFrameEndReplaySize, std::uint32_t(k | c.action << 8),
+                                            steHardware)}),
+                  0);
+        Frames out = library.start(rate);
+        EXPECT_TRUE(library.errors().empty());
+        // The tone (125 Hz) up to the last frame's end, nothing after it but
+        // the output stage's settling (no zero crossing).
+        const int end = int(c.heard * frameSeconds(1) * rate);
+        EXPECT_GE(zeroCrossings(out, left, end - rate / 25, end - rate / 400), 6);
+        EXPECT_EQ(zeroCrossings(out, left, end + rate / 200, rate), 0);
+        EXPECT_EQ(ramLong(library.instance, 0x404) & 0xFF, c.left);
+        EXPECT_EQ(ramLong(library.instance, 0x408) & 0xFF, 0u);  // stopped
     }
 }
 
