@@ -87,9 +87,11 @@ class SteDma {
     static constexpr int fifoBytes = 8;
     static constexpr std::uint64_t never = ~std::uint64_t{0};
     // The DMA sound's full swing against the YM-2149's full output, as they
-    // reach the LMC1992 on a real STE: published measurements of unmodified
-    // machines put the YM about six times louder (a known fault of the
-    // STE's mixing resistors). The board scales the two with this ratio.
+    // reach the LMC1992 on a real STE: on an unmodified machine the YM is
+    // "about 6x louder than DMA audio level", a fault of the STE's mixing
+    // resistors (R530, R531 51 kOhm; atari.8bitchip.info, "Atari STE audio
+    // mixer fixing", 2015; also AtariForumWiki, "Atari STE and Mega STE
+    // sound fixes"). The board scales the two with this ratio.
     static constexpr float levelAgainstYm = 1.0f / 6.0f;
 
     // The period in cycles at rate setting 0-3 (6258 to 50066 Hz).

@@ -42,8 +42,10 @@ TEST(SteMachine, DmaFramesPlayTheirToneAtEachRate)
         int half;  // half the left tone's period, in samples
     } cases[] = {{0, 8}, {1, 10}, {2, 20}, {3, 25}, {0x83, 50}, {0x80, 4}};
     // A square of +-100 is 200/256 of the DMA sound's swing, a sixth of the
-    // YM's full swing (30000 in the output): its RMS is half of that.
-    const double squareRms = 200.0 / 256.0 / 6.0 * 30000.0 / 2.0;
+    // YM's full swing (in the output, what the loudest mix of YM and DMA
+    // sound leaves it: 32500 / 1.09 / (1 + 255/1536)): its RMS is half of that.
+    const double ymSwing = 32500.0 / 1.09 / (1.0 + 255.0 / 1536.0);
+    const double squareRms = 200.0 / 256.0 / 6.0 * ymSwing / 2.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Library library;
@@ -282,11 +284,12 @@ TEST(SteMachine, TrebleAndBassShapeTheSpectrumAsShelves)
 
 TEST(SteMachine, TheYmSoundsAsOnAnSt)
 {
-    // On the ST the DMA sound's registers are nothing: the YM alone, at the
-    // same level as on the STE.
+    // On the ST the DMA sound's registers are nothing: the YM alone. Each
+    // machine's loudest mix fills the output: the STE's holds the DMA sound's
+    // sixth beside the YM, so its YM lies 1.33 dB lower than the ST's.
     const MixerLevels st = mixerLevels(withYm, 1);
     const MixerLevels ste = mixerLevels(withYm);
-    EXPECT_NEAR(decibels(ste.ymLeft / st.ymLeft), 0, 0.05);
+    EXPECT_NEAR(decibels(ste.ymLeft / st.ymLeft), decibels(1.0 / (1.0 + 255.0 / 1536.0)), 0.05);
     EXPECT_LT(st.low, 1);
 }
 
