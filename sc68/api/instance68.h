@@ -7,11 +7,10 @@
 #include "machine/machine68.h"
 #include "api68.h"
 #include "core/error68.h"
-#include "core/files68.h"
+#include "core/host_files.h"
 
 namespace sc68 {
 struct disk;
-struct music;
 
 // What the next render call does before it writes frames.
 enum class Request : std::uint8_t { none, start, stop };
@@ -51,13 +50,6 @@ void debugMessage(api68_t* instance, const char* format, ...) __attribute__((for
 
 // Directories from the setup and the environment.
 void findDirectories(api68_t* instance, const api68_setup* setup);
-
-// The replay passes `track` plays: its own, or the configured default time's.
-std::uint64_t passesOf(const api68_t* instance, const music& track);
-
-// Its length in output frames at the instance's rate: passes / frequency
-// seconds, rounded to the nearest frame (halves up).
-std::uint64_t framesOf(const api68_t* instance, const music& track);
 
 // Ends the track playing, if any: its exit routine runs and what it ran into
 // is reported; no frames are left to hand out.

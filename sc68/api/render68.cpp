@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "api/instance68.h"
+#include "api/track_length.h"
 #include "core/alloc68.h"
 #include "core/error68.h"
 #include "file/file68.h"
@@ -21,7 +22,7 @@ int trackAfter(const api68_t* instance, int track)
     const std::uint64_t shortest = std::uint64_t(instance->config.skipTime);
     for (int next = track + 1; next <= loaded.music_count; ++next) {
         const music& candidate = loaded.musics[next - 1];
-        if (passesOf(instance, candidate) >= shortest * candidate.frequency)
+        if (trackLength(instance->config, candidate).passes >= shortest * candidate.frequency)
             return next;
     }
     return 0;
@@ -90,8 +91,9 @@ int applyRequest(api68_t* instance)
     }
     reportFaults(instance);
     instance->track = track;
-    instance->trackPasses = passesOf(instance, chosen);
-    instance->trackFrames = framesOf(instance, chosen);
+    const TrackLength length = trackLength(instance->config, chosen);
+    instance->trackPasses = length.passes;
+    instance->trackFrames = framesAt(length, chosen, instance->samplingRate);
     instance->trackHanded = 0;
     sc68::debugMessage(instance, "api68: track %d started, %llu passes", track,
                        static_cast<unsigned long long>(instance->trackPasses));
@@ -99,19 +101,6 @@ int applyRequest(api68_t* instance)
 }
 
 }  // namespace
-
-std::uint64_t sc68::passesOf(const api68_t* instance, const music& track)
-{
-    if (track.frames)
-        return track.frames;
-    return std::uint64_t(instance->config.defaultTime) * track.frequency;
-}
-
-std::uint64_t sc68::framesOf(const api68_t* instance, const music& track)
-{
-    const std::uint64_t frequency = track.frequency ? track.frequency : 1;
-    return (2 * passesOf(instance, track) * instance->samplingRate + frequency) / (2 * frequency);
-}
 
 void sc68::stopPlaying(api68_t* instance)
 {
