@@ -154,14 +154,18 @@ TEST(SteMachine, AChainStoppedFromItsFrameEndInterruptEndsAsTheControlRegisterSa
     // ste_frame_end.s: frames of 96 ms, one after the other; at the third
     // frame end the handler clears the loop bit ("01: sound enabled, disable
     // at end of frame", Atari STE Developer Information Addendum, register
-    // $FF8900) or writes 0 ("00: sound disabled").
+    // $FF8900) or writes 0 ("00: sound disabled"), from timer A or GPIP7.
     constexpr int k = 3;
+    constexpr int fromGpip7 = 2;  // the GPIP7 interrupt in place of timer A's
     struct Case {
         const char* what;
         int action;
         int heard;           // frames heard
         std::uint32_t left;  // the control register as the handler reads it after writing
-    } cases[] = {{"loop bit cleared", 0, k + 1, 1}, {"control 0", 1, k, 0}};
+    } cases[] = {{"loop bit cleared", 0, k + 1, 1},
+                 {"control 0", 1, k, 0},
+                 {"loop bit cleared, GPIP7", fromGpip7, k + 1, 1},
+                 {"control 0, GPIP7", 1 | fromGpip7, k, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Library library;

@@ -1,8 +1,9 @@
 | Atari STE: a chain of DMA sound frames stopped from the frame-end
 | interrupt, as replays stop one. Every frame is the same 1200 bytes, mono
 | at 12517 Hz (a square of 100 samples a period, 96 ms), looped; timer A in
-| event mode interrupts at each frame end (one event each). D0 bits 0-7: K,
-| the frame end at which the handler acts (1-255); bit 8 what it does:
+| event mode interrupts at each frame end (one event each), or with D0 bit 9
+| set the GPIP7 interrupt on its rising edge. D0 bits 0-7: K, the frame end
+| at which the handler acts (1-255); bit 8 what it does:
 |   0 clears only the loop bit (control 3 -> 1): the frame that has just
 |     started plays to its end, then the sound stops (K + 1 frames heard);
 |   1 writes 0: the sound stops at once (K frames heard).
@@ -44,6 +45,8 @@ init:   clr.l   0x400.w
         lea     0xff890f, a1
         bsr.s   address
 
+        btst    #1, action(pc)
+        bne.s   1f
         lea     handler(pc), a0
         move.l  a0, 0x134.w             | timer A's vector (VR $48)
         clr.b   0xfffa19
@@ -51,7 +54,13 @@ init:   clr.l   0x400.w
         move.b  #8, 0xfffa19            | TACR: event count
         bset    #5, 0xfffa07            | IERA
         bset    #5, 0xfffa13            | IMRA
-        move.b  #3, 0xff8901            | play, looped
+        bra.s   2f
+1:      lea     handlerGpip(pc), a0
+        move.l  a0, 0x13c.w             | GPIP7's vector
+        bset    #7, 0xfffa03            | AER: the rising edge
+        bset    #7, 0xfffa07            | IERA
+        bset    #7, 0xfffa13            | IMRA
+2:      move.b  #3, 0xff8901            | play, looped
         rts
 
 | D1 into the address register whose high byte is at A1 (high byte first).
@@ -64,8 +73,17 @@ address:
         move.b  d1, 4(a1)
         rts
 
+handlerGpip:
+        bsr.s   act
+        bclr    #7, 0xfffa0f            | end of interrupt
+        rte
+
 handler:
-        addq.l  #1, 0x400.w
+        bsr.s   act
+        bclr    #5, 0xfffa0f            | end of interrupt
+        rte
+
+act:    addq.l  #1, 0x400.w
         move.l  d0, -(sp)
         move.l  0x400.w, d0
         cmp.b   action+1(pc), d0
@@ -77,8 +95,7 @@ handler:
 1:      clr.b   0xff8901                | stop
 3:      move.b  0xff8901, 0x407.w
 2:      move.l  (sp)+, d0
-        bclr    #5, 0xfffa0f            | end of interrupt
-        rte
+        rts
 
 play:   move.b  0xff8901, 0x40b.w
         rts
