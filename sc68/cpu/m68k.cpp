@@ -1,7 +1,7 @@
 // The run loop and the processor's outside view.
 #include "cpu/m68k.h"
 
-
+#include "cpu/m68k_decode.h"
 #include "cpu/m68k_exec.h"
 
 namespace sc68 {
@@ -14,9 +14,9 @@ M68k::M68k()
     handlerTable();  // build the dispatch table now rather than in the first run
 }
 
-uint16_t M68k::sr() const { return readSr(s_); }
+std::uint16_t M68k::sr() const { return readSr(s_); }
 
-void M68k::setSr(uint16_t value) { writeSr(s_, value & srImplemented); }
+void M68k::setSr(std::uint16_t value) { writeSr(s_, value & srImplemented); }
 
 M68kRegisters M68k::registers() const
 {
@@ -49,12 +49,12 @@ void M68k::setRegisters(const M68kRegisters& r)
 void M68k::reset()
 {
     s_.stopped = s_.halted = s_.tracePending = false;
-    writeSr(s_, uint16_t(0x2700 | (readSr(s_) & 0x1F)));
+    writeSr(s_, std::uint16_t(0x2700 | (readSr(s_) & 0x1F)));
     s_.ram = bus_.ram();
     s_.ramSize = bus_.ramSize();
-    uint64_t c = s_.cycles;
-    s_.reg[15] = uint32_t(busWord(s_, 0, c)) << 16 | busWord(s_, 2, c);
-    s_.pc = uint32_t(busWord(s_, 4, c)) << 16 | busWord(s_, 6, c);
+    std::uint64_t c = s_.cycles;
+    s_.reg[15] = std::uint32_t(busWord(s_, 0, c)) << 16 | busWord(s_, 2, c);
+    s_.pc = std::uint32_t(busWord(s_, 4, c)) << 16 | busWord(s_, 6, c);
     s_.cycles += 40;
 }
 
@@ -63,7 +63,7 @@ void M68k::setInterruptLevel(int level)
     level = level < 0 ? 0 : level > 7 ? 7 : level;
     if (level == 7 && s_.ipl != 7)
         s_.nmiPending = true;
-    s_.ipl = uint8_t(level);
+    s_.ipl = std::uint8_t(level);
     requestAttention(s_);
 }
 
@@ -85,17 +85,19 @@ void M68k::setResetHook(ResetHook hook, void* context)
     s_.resetContext = context;
 }
 
+namespace {
+
 // The inner loop: fetch, dispatch, repeat while the budget lasts and nothing
 // needs the run loop's attention.
 template <bool WatchReturn>
-static uint64_t executeInstructions(M68kState& s, uint64_t executed, uint64_t limit)
+std::uint64_t executeInstructions(M68kState& s, std::uint64_t executed, std::uint64_t limit)
 {
     const HandlerTable& table = handlerTable();
     while (s.cycles < s.cycleLimit && executed < limit) {
         if (WatchReturn && s.pc == M68k::returnAddress)
             break;
-        const uint32_t a = s.pc & addressMask;
-        const uint16_t opcode = a < s.ramSize ? load16(s.ram + a) : s.bus->readWord(a, s.cycles);
+        const std::uint32_t a = s.pc & addressMask;
+        const std::uint16_t opcode = a < s.ramSize ? load16(s.ram + a) : s.bus->readWord(a, s.cycles);
         s.instructionPc = s.pc;
         s.ir = opcode;
         s.pc += 2;
@@ -109,13 +111,15 @@ static uint64_t executeInstructions(M68kState& s, uint64_t executed, uint64_t li
     return executed;
 }
 
-M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool watchReturn)
+}  // namespace
+
+M68kRun M68k::execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget, bool watchReturn)
 {
     s_.ram = bus_.ram();
     s_.ramSize = bus_.ramSize();
-    const uint64_t start = s_.cycles;
-    const uint64_t end = cycleBudget >= noLimit - start ? noLimit : start + cycleBudget;
-    uint64_t executed = 0;
+    const std::uint64_t start = s_.cycles;
+    const std::uint64_t end = cycleBudget >= noLimit - start ? noLimit : start + cycleBudget;
+    std::uint64_t executed = 0;
     M68kExit exit;
     for (;;) {
         if (watchReturn && s_.pc == returnAddress && !s_.halted) {
@@ -156,7 +160,7 @@ M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool wat
             continue;
         }
         s_.cycleLimit = end;
-        uint64_t limit = instructionBudget;
+        std::uint64_t limit = instructionBudget;
         if (s_.trace) {  // one instruction at a time, each followed by its trace exception
             s_.tracePending = true;
             limit = executed + 1;
@@ -170,21 +174,21 @@ M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool wat
     return M68kRun{exit, s_.cycles - start, executed};
 }
 
-M68kRun M68k::run(uint64_t cycleBudget, uint64_t instructionBudget)
+M68kRun M68k::run(std::uint64_t cycleBudget, std::uint64_t instructionBudget)
 {
     return execute(cycleBudget, instructionBudget, false);
 }
 
-M68kRun M68k::callSubroutine(uint32_t address, uint64_t cycleBudget)
+M68kRun M68k::callSubroutine(std::uint32_t address, std::uint64_t cycleBudget)
 {
     if (s_.halted)
         return execute(cycleBudget, noLimit, true);
     s_.stopped = false;
     s_.ram = bus_.ram();
     s_.ramSize = bus_.ramSize();
-    uint32_t sp = s_.reg[15] - 4;
-    busWriteWord(s_, sp & addressMask & ~1u, uint16_t(returnAddress >> 16), s_.cycles);
-    busWriteWord(s_, (sp + 2) & addressMask & ~1u, uint16_t(returnAddress), s_.cycles);
+    std::uint32_t sp = s_.reg[15] - 4;
+    busWriteWord(s_, sp & addressMask & ~1u, std::uint16_t(returnAddress >> 16), s_.cycles);
+    busWriteWord(s_, (sp + 2) & addressMask & ~1u, std::uint16_t(returnAddress), s_.cycles);
     s_.reg[15] = sp;
     s_.pc = address;
     return execute(cycleBudget, noLimit, true);

@@ -1,0 +1,74 @@
+// The dispatch table's parts: one handler per opcode, and the helpers with
+// which each group of instructions installs its handlers, specialised by
+// operand size and addressing mode. Internal to the processor.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "cpu/m68k_exec.h"
+
+namespace sc68::m68k {
+
+using Handler = void (*)(M68kState& s, std::uint32_t opcode);
+using HandlerTable = std::array<Handler, 65536>;
+
+// Calls f(field, mode) for every 6-bit effective-address field whose mode is
+// in the set.
+template <typename F>
+void forEachEa(unsigned modes, F f)
+{
+    for (unsigned field = 0; field < 64; ++field) {
+        int m = eaModeOf(field);
+        if (m != eaInvalid && (modes >> m & 1))
+            f(field, m);
+    }
+}
+
+// The handler for mode M if M is in Modes: make(std::integral_constant<int, M>).
+template <unsigned Modes, int M, typename Make>
+constexpr Handler handlerForMode(Make make)
+{
+    if constexpr ((Modes >> M) & 1)
+        return make(std::integral_constant<int, M>{});
+    else
+        return nullptr;
+}
+template <unsigned Modes, typename Make, int... M>
+constexpr std::array<Handler, eaModeCount> handlersByMode(Make make,
+                                                          std::integer_sequence<int, M...>)
+{
+    return {handlerForMode<Modes, M>(make)...};
+}
+
+// Install a handler per mode at base | field for every field whose mode is in
+// Modes, and for each of the eight registers in bits 11-9 when `perRegister`.
+// Handlers are instantiated for the modes of the set only.
+template <unsigned Modes, typename Make>
+void installEa(HandlerTable& t, std::uint32_t base, Make make, bool perRegister = false)
+{
+    const auto handlers =
+        handlersByMode<Modes>(make, std::make_integer_sequence<int, eaModeCount>{});
+    for (std::uint32_t r = 0; r < (perRegister ? 8u : 1u); ++r)
+        forEachEa(Modes, [&](unsigned field, int m) { t[base | r << 9 | field] = handlers[m]; });
+}
+
+// The mode of a handler template argument made by installEa.
+template <typename M>
+constexpr int modeOf = M::value;
+
+// Each group of instructions fills in its opcodes.
+void installMove(HandlerTable& t);
+void installArithmetic(HandlerTable& t);
+void installLogic(HandlerTable& t);
+void installShifts(HandlerTable& t);
+void installBits(HandlerTable& t);
+void installBcd(HandlerTable& t);
+void installMultiplyDivide(HandlerTable& t);
+void installFlow(HandlerTable& t);
+void installSystem(HandlerTable& t);
+void installMultiple(HandlerTable& t);
+
+const HandlerTable& handlerTable();
+
+}  // namespace sc68::m68k
