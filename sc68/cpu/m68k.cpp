@@ -87,27 +87,69 @@ void M68k::setResetHook(ResetHook hook, void* context)
 
 namespace {
 
-// The inner loop: fetch, dispatch, repeat while the budget lasts and nothing
-// needs the run loop's attention.
-template <bool WatchReturn>
-std::uint64_t executeInstructions(M68kState& s, std::uint64_t executed, std::uint64_t limit)
+// The longest instruction: an opcode and four extension words.
+constexpr std::uint32_t longestInstruction = 10;
+
+// An instruction that does not lie wholly in RAM: its opcode and the four words
+// after it are read through the bus now, and the handler reads its extension
+// words from that copy.
+[[gnu::noinline]] void executeOutsideRam(M68kState& s, const Handler* table, std::uint32_t a)
 {
-    const HandlerTable& table = handlerTable();
-    while (s.cycles < s.cycleLimit && executed < limit) {
-        if (WatchReturn && s.pc == M68k::returnAddress)
-            break;
-        const std::uint32_t a = s.pc & addressMask;
-        const std::uint16_t opcode = a < s.ramSize ? load16(s.ram + a) : s.bus->readWord(a, s.cycles);
-        s.instructionPc = s.pc;
-        s.ir = opcode;
-        s.pc += 2;
+    const std::uint16_t opcode = s.bus->readWord(a, s.cycles);
+    s.instructionPc = s.pc;
+    s.ir = opcode;
+    s.pc += 2;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        store16(s.codeWords + 2 * i, s.bus->readWord((a + 2 + 2 * i) & addressMask, s.cycles));
+    s.code = s.codeWords;
+    s.codeBase = a + 2;
+    struct BackToRam {
+        M68kState& s;
+        ~BackToRam()
+        {
+            s.code = s.ram;
+            s.codeBase = 0;
+        }
+    } backToRam{s};
+    table[opcode](s, opcode);
+}
+
+// The inner loop: fetch, dispatch, repeat while the budget lasts and nothing
+// needs the run loop's attention. The run loop enters it with time left in
+// the budget; it tests the instruction budget only when one is given (Counted)
+// and the return address only for a subroutine call (WatchReturn).
+template <bool WatchReturn, bool Counted>
+[[gnu::noinline]] std::uint64_t executeInstructions(M68kState& s, std::uint64_t executed,
+                                                    std::uint64_t limit)
+{
+    const Handler* const table = handlerTable().data();
+    // RAM stays attached while the loop runs: no handler changes it.
+    const std::uint8_t* const ram = s.ram;
+    const std::uint32_t ramSize = s.ramSize;
+    do {
+        if constexpr (WatchReturn)
+            if (s.pc == M68k::returnAddress)
+                break;
+        if constexpr (Counted)
+            if (executed == limit)
+                break;
         ++executed;
+        const std::uint32_t pc = s.pc;
+        const std::uint32_t a = pc & addressMask;
         try {
-            table[opcode](s, opcode);
+            if (a + longestInstruction <= ramSize) [[likely]] {
+                const std::uint16_t opcode = load16(ram + a);
+                s.instructionPc = pc;
+                s.ir = opcode;
+                s.pc = pc + 2;
+                table[opcode](s, opcode);
+            } else {
+                executeOutsideRam(s, table, a);
+            }
         } catch (const AddressFault& fault) {
             takeAddressError(s, fault);
         }
-    }
+    } while (s.cycles < s.cycleLimit);
     return executed;
 }
 
@@ -117,6 +159,8 @@ M68kRun M68k::execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget
 {
     s_.ram = bus_.ram();
     s_.ramSize = bus_.ramSize();
+    s_.code = s_.ram;
+    s_.codeBase = 0;
     const std::uint64_t start = s_.cycles;
     const std::uint64_t end = cycleBudget >= noLimit - start ? noLimit : start + cycleBudget;
     std::uint64_t executed = 0;
@@ -165,8 +209,13 @@ M68kRun M68k::execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget
             s_.tracePending = true;
             limit = executed + 1;
         }
-        executed = watchReturn ? executeInstructions<true>(s_, executed, limit)
-                               : executeInstructions<false>(s_, executed, limit);
+        const bool counted = limit != noLimit;
+        if (watchReturn)
+            executed = counted ? executeInstructions<true, true>(s_, executed, limit)
+                               : executeInstructions<true, false>(s_, executed, limit);
+        else
+            executed = counted ? executeInstructions<false, true>(s_, executed, limit)
+                               : executeInstructions<false, false>(s_, executed, limit);
         if (s_.trace && executed < limit)
             s_.tracePending = false;  // nothing was executed
     }

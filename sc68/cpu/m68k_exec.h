@@ -124,12 +124,21 @@ struct AddressFault {
 
 // ---------------------------------------------------------------- instruction stream
 
+// Handlers read the words that follow the opcode straight from host memory,
+// never through the bus: from RAM when the run loop found the whole
+// instruction there (up to 10 bytes), else from a copy of the next four words
+// that the run loop read through the bus when the instruction started (code in
+// a ROM). The cycles are charged as the words are consumed either way.
+[[gnu::always_inline]] inline std::uint16_t codeWord(const M68kState& s)
+{
+    return load16(s.code + ((s.pc - s.codeBase) & addressMask));
+}
+
 // The next word of the instruction stream (the program counter is always even).
 [[gnu::always_inline]] inline std::uint16_t fetchWord(M68kState& s)
 {
-    std::uint32_t a = s.pc & addressMask;
+    const std::uint16_t v = codeWord(s);
     s.pc += 2;
-    std::uint16_t v = busWord(s, a, s.cycles);
     s.cycles += 4;
     return v;
 }
@@ -141,9 +150,9 @@ struct AddressFault {
 // A word the 68000 already holds in its prefetch queue: no bus cycle now.
 [[gnu::always_inline]] inline std::uint16_t queuedWord(M68kState& s)
 {
-    std::uint32_t a = s.pc & addressMask;
+    const std::uint16_t v = codeWord(s);
     s.pc += 2;
-    return busWord(s, a, s.cycles);
+    return v;
 }
 
 // ---------------------------------------------------------------- data memory

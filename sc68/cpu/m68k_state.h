@@ -52,6 +52,13 @@ struct M68kState {
     std::uint8_t* ram = nullptr;
     std::uint32_t ramSize = 0;
 
+    // Where the words after the opcode are read: the host copy of 24-bit
+    // address a is code[(a - codeBase) & 0xFFFFFF]. RAM with base 0 while
+    // the program runs from RAM; codeWords, filled through the bus, otherwise.
+    const std::uint8_t* code = nullptr;
+    std::uint32_t codeBase = 0;
+    std::uint8_t codeWords[8] = {};
+
     void (*resetHook)(void* context) = nullptr;
     void* resetContext = nullptr;
     int (*acknowledgeHook)(void* context, int level) = nullptr;

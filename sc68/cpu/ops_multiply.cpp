@@ -44,19 +44,17 @@ unsigned unsignedDivideCycles(std::uint32_t dividend, std::uint16_t divisor)
 {
     if ((dividend >> 16) >= divisor)
         return 10;  // overflow, found at once
+    // Each step: 0 cycles more when a 1 is shifted out of the remainder, 2 when
+    // the divisor still goes into it, 4 when it does not. Written without
+    // branches, which the host could not predict.
     unsigned cycles = 76;
     const std::uint32_t shiftedDivisor = std::uint32_t(divisor) << 16;
     for (int i = 0; i < 15; ++i) {
-        const bool carry = std::int32_t(dividend) < 0;
+        const std::uint32_t carry = dividend >> 31;
         dividend <<= 1;
-        if (carry) {
-            dividend -= shiftedDivisor;
-        } else if (dividend >= shiftedDivisor) {
-            dividend -= shiftedDivisor;
-            cycles += 2;
-        } else {
-            cycles += 4;
-        }
+        const std::uint32_t goes = carry | std::uint32_t(dividend >= shiftedDivisor);
+        dividend -= shiftedDivisor & (0u - goes);
+        cycles += 4 - 2 * (carry + goes);
     }
     return cycles;
 }
@@ -71,13 +69,9 @@ unsigned signedDivideCycles(std::int32_t dividend, std::int16_t divisor)
     cycles += 110;
     if (divisor >= 0)
         cycles = dividend >= 0 ? cycles - 2 : cycles + 2;
-    std::uint32_t quotient = absDividend / absDivisor;
-    for (int i = 0; i < 15; ++i) {
-        if (!(quotient & 0x8000))
-            cycles += 2;
-        quotient <<= 1;
-    }
-    return cycles;
+    // 2 more for each 0 among bits 15-1 of the quotient's magnitude.
+    const std::uint32_t quotient = absDividend / absDivisor;
+    return cycles + 2 * unsigned(15 - countBits((quotient >> 1) & 0x7FFF));
 }
 
 // A quotient too large for 16 bits leaves Dn as it was and sets N and V.
