@@ -87,13 +87,14 @@ void M68k::setResetHook(ResetHook hook, void* context)
 
 namespace {
 
-// The longest instruction: an opcode and four extension words.
-constexpr std::uint32_t longestInstruction = 10;
+// How many instructions one chain of handlers runs at most before it comes
+// back to the run loop.
+constexpr std::uint32_t chainLength = 64;
 
-// An instruction that does not lie wholly in RAM: its opcode and the four words
-// after it are read through the bus now, and the handler reads its extension
-// words from that copy.
-[[gnu::noinline]] void executeOutsideRam(M68kState& s, const Handler* table, std::uint32_t a)
+// An instruction that does not lie wholly in RAM, run alone: its opcode and the
+// four words after it are read through the bus now, and the handler reads its
+// extension words from that copy.
+[[gnu::noinline]] void executeOutsideRam(M68kState& s, std::uint32_t a)
 {
     const std::uint16_t opcode = s.bus->readWord(a, s.cycles);
     s.instructionPc = s.pc;
@@ -111,18 +112,19 @@ constexpr std::uint32_t longestInstruction = 10;
             s.codeBase = 0;
         }
     } backToRam{s};
-    table[opcode](s, opcode);
+    s.handlers[opcode](s, opcode, 1);
 }
 
-// The inner loop: fetch, dispatch, repeat while the budget lasts and nothing
-// needs the run loop's attention. The run loop enters it with time left in
-// the budget; it tests the instruction budget only when one is given (Counted)
-// and the return address only for a subroutine call (WatchReturn).
+// The inner loop: fetch, dispatch a chain of instructions, repeat while the
+// budget lasts and nothing needs the run loop's attention. The run loop enters
+// it with time left in the budget; it tests the instruction budget only when
+// one is given (Counted) and the return address only for a subroutine call
+// (WatchReturn).
 template <bool WatchReturn, bool Counted>
 [[gnu::noinline]] std::uint64_t executeInstructions(M68kState& s, std::uint64_t executed,
                                                     std::uint64_t limit)
 {
-    const Handler* const table = handlerTable().data();
+    s.handlers = handlerTable().data();
     // RAM stays attached while the loop runs: no handler changes it.
     const std::uint8_t* const ram = s.ram;
     const std::uint32_t ramSize = s.ramSize;
@@ -130,23 +132,31 @@ template <bool WatchReturn, bool Counted>
         if constexpr (WatchReturn)
             if (s.pc == M68k::returnAddress)
                 break;
-        if constexpr (Counted)
+        std::uint32_t chain = chainLength;
+        if constexpr (Counted) {
             if (executed == limit)
                 break;
-        ++executed;
+            if (limit - executed < chain)
+                chain = std::uint32_t(limit - executed);
+        }
         const std::uint32_t pc = s.pc;
         const std::uint32_t a = pc & addressMask;
+        const bool inRam = a + longestInstruction <= ramSize;
+        if (!inRam)
+            chain = 1;
         try {
-            if (a + longestInstruction <= ramSize) [[likely]] {
+            if (inRam) [[likely]] {
                 const std::uint16_t opcode = load16(ram + a);
                 s.instructionPc = pc;
                 s.ir = opcode;
                 s.pc = pc + 2;
-                table[opcode](s, opcode);
+                s.handlers[opcode](s, opcode, chain);
             } else {
-                executeOutsideRam(s, table, a);
+                executeOutsideRam(s, a);
             }
+            executed += chain - s.chainLeft;
         } catch (const AddressFault& fault) {
+            executed += chain - s.chainLeft + 1;
             takeAddressError(s, fault);
         }
     } while (s.cycles < s.cycleLimit);

@@ -9,7 +9,7 @@ namespace {
 HandlerTable buildTable()
 {
     HandlerTable t;
-    t.fill(&illegalInstruction);
+    t.fill(chained<&illegalInstruction>);
     installSystem(t);
     installMove(t);
     installArithmetic(t);

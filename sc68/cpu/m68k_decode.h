@@ -10,8 +10,42 @@
 
 namespace sc68::m68k {
 
-using Handler = void (*)(M68kState& s, std::uint32_t opcode);
+// What an instruction does, given its first word.
+using Operation = void (*)(M68kState& s, std::uint32_t opcode);
+// What the table holds: an instruction, then the dispatch of up to left - 1
+// more (see chained).
+using Handler = void (*)(M68kState& s, std::uint32_t opcode, std::uint32_t left);
 using HandlerTable = std::array<Handler, 65536>;
+
+// The longest instruction: an opcode and four extension words.
+constexpr std::uint32_t longestInstruction = 10;
+
+// Instruction Op, then the next one from the same place rather than from the
+// run loop, so that the host predicts each handler's successor on its own.
+// The chain goes on while `left` lasts, the cycle limit is not reached, and
+// the next instruction lies wholly in RAM; otherwise it hands back to the run
+// loop with s.chainLeft telling how many of its instructions were not run. A
+// fault thrown from Op finds s.chainLeft counting Op's own instruction. The
+// next handler is a tail call; were it not, `left` would still bound the
+// stack.
+template <Operation Op>
+void chained(M68kState& s, std::uint32_t opcode, std::uint32_t left)
+{
+    s.chainLeft = left;
+    Op(s, opcode);
+    if (--left != 0 && s.cycles < s.cycleLimit) {
+        const std::uint32_t pc = s.pc;
+        const std::uint32_t a = pc & addressMask;
+        if (a + longestInstruction <= s.ramSize) [[likely]] {
+            const std::uint16_t next = load16(s.ram + a);
+            s.instructionPc = pc;
+            s.ir = next;
+            s.pc = pc + 2;
+            return s.handlers[next](s, next, left);
+        }
+    }
+    s.chainLeft = left;
+}
 
 // Calls f(field, mode) for every 6-bit effective-address field whose mode is
 // in the set.

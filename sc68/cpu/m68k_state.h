@@ -59,6 +59,11 @@ struct M68kState {
     std::uint32_t codeBase = 0;
     std::uint8_t codeWords[8] = {};
 
+    // The dispatch table, and how many instructions of the current chain were
+    // not run (m68k_decode.h).
+    void (*const* handlers)(M68kState& s, std::uint32_t opcode, std::uint32_t left) = nullptr;
+    std::uint32_t chainLeft = 0;
+
     void (*resetHook)(void* context) = nullptr;
     void* resetContext = nullptr;
     int (*acknowledgeHook)(void* context, int level) = nullptr;

@@ -116,7 +116,7 @@ void installRegisterForms(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     installEa<S == 1 ? eaData : eaAll>(
         t, line | sz << 6,
-        [](auto m) -> Handler { return &opToRegister<Op, S, modeOf<decltype(m)>>; }, true);
+        [](auto m) -> Handler { return chained<&opToRegister<Op, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <typename Op, int S>
@@ -124,14 +124,14 @@ void installMemoryForms(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     installEa<eaMemoryAlterable>(
         t, line | (4 + sz) << 6,
-        [](auto m) -> Handler { return &opToMemory<Op, S, modeOf<decltype(m)>>; }, true);
+        [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <typename Op, int S>
 void installImmediate(HandlerTable& t, std::uint32_t base, unsigned sz)
 {
     installEa<eaDataAlterable>(t, base | sz << 6, [](auto m) -> Handler {
-        return &opImmediate<Op, S, modeOf<decltype(m)>>;
+        return chained<&opImmediate<Op, S, modeOf<decltype(m)>>>;
     });
 }
 
@@ -140,21 +140,21 @@ void installAddressForm(HandlerTable& t, std::uint32_t line, unsigned opmode)
 {
     installEa<eaAll>(
         t, line | opmode << 6,
-        [](auto m) -> Handler { return &opAddress<K, S, modeOf<decltype(m)>>; }, true);
+        [](auto m) -> Handler { return chained<&opAddress<K, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <Single K, int S>
 void installSingle(HandlerTable& t, std::uint32_t base)
 {
     installEa<eaDataAlterable>(
-        t, base, [](auto m) -> Handler { return &single<K, S, modeOf<decltype(m)>>; });
+        t, base, [](auto m) -> Handler { return chained<&single<K, S, modeOf<decltype(m)>>>; });
 }
 
 template <bool Sub, int S>
 void installQuick(HandlerTable& t, std::uint32_t base)
 {
     installEa<S == 1 ? eaDataAlterable : eaAlterable>(
-        t, base, [](auto m) -> Handler { return &addQuick<Sub, S, modeOf<decltype(m)>>; }, true);
+        t, base, [](auto m) -> Handler { return chained<&addQuick<Sub, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <int S>
@@ -174,11 +174,11 @@ void installSize(HandlerTable& t, unsigned sz)
     for (std::uint32_t x = 0; x < 8; ++x) {
         for (std::uint32_t y = 0; y < 8; ++y) {
             const std::uint32_t regs = x << 9 | (4 + sz) << 6 | y;
-            t[0xD000 | regs] = &addExtended<false, S, false>;
-            t[0xD008 | regs] = &addExtended<false, S, true>;
-            t[0x9000 | regs] = &addExtended<true, S, false>;
-            t[0x9008 | regs] = &addExtended<true, S, true>;
-            t[0xB008 | regs] = &compareMemory<S>;
+            t[0xD000 | regs] = chained<&addExtended<false, S, false>>;
+            t[0xD008 | regs] = chained<&addExtended<false, S, true>>;
+            t[0x9000 | regs] = chained<&addExtended<true, S, false>>;
+            t[0x9008 | regs] = chained<&addExtended<true, S, true>>;
+            t[0xB008 | regs] = chained<&compareMemory<S>>;
         }
     }
 
@@ -186,7 +186,7 @@ void installSize(HandlerTable& t, unsigned sz)
     installSingle<Single::clr, S>(t, 0x4200 | sz << 6);
     installSingle<Single::neg, S>(t, 0x4400 | sz << 6);
     installEa<eaDataAlterable>(t, 0x4A00 | sz << 6,
-                               [](auto m) -> Handler { return &test<S, modeOf<decltype(m)>>; });
+                               [](auto m) -> Handler { return chained<&test<S, modeOf<decltype(m)>>>; });
 }
 
 }  // namespace

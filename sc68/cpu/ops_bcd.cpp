@@ -74,14 +74,14 @@ void installBcd(HandlerTable& t)
 {
     for (std::uint32_t x = 0; x < 8; ++x) {
         for (std::uint32_t y = 0; y < 8; ++y) {
-            t[0xC100 | x << 9 | y] = &decimal<false, false>;
-            t[0xC108 | x << 9 | y] = &decimal<false, true>;
-            t[0x8100 | x << 9 | y] = &decimal<true, false>;
-            t[0x8108 | x << 9 | y] = &decimal<true, true>;
+            t[0xC100 | x << 9 | y] = chained<&decimal<false, false>>;
+            t[0xC108 | x << 9 | y] = chained<&decimal<false, true>>;
+            t[0x8100 | x << 9 | y] = chained<&decimal<true, false>>;
+            t[0x8108 | x << 9 | y] = chained<&decimal<true, true>>;
         }
     }
     installEa<eaDataAlterable>(
-        t, 0x4800, [](auto m) -> Handler { return &negateDecimal<modeOf<decltype(m)>>; });
+        t, 0x4800, [](auto m) -> Handler { return chained<&negateDecimal<modeOf<decltype(m)>>>; });
 }
 
 }  // namespace sc68::m68k

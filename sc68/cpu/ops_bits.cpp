@@ -83,10 +83,10 @@ void installOp(HandlerTable& t)
     constexpr unsigned dynamicModes = K == btst ? eaData : eaDataAlterable;
     constexpr unsigned staticModes = K == btst ? eaData & ~modeBit(eaImm) : eaDataAlterable;
     installEa<dynamicModes>(
-        t, 0x0100 | K << 6, [](auto m) -> Handler { return &bitOp<K, false, modeOf<decltype(m)>>; },
+        t, 0x0100 | K << 6, [](auto m) -> Handler { return chained<&bitOp<K, false, modeOf<decltype(m)>>>; },
         true);
     installEa<staticModes>(t, 0x0800 | K << 6,
-                           [](auto m) -> Handler { return &bitOp<K, true, modeOf<decltype(m)>>; });
+                           [](auto m) -> Handler { return chained<&bitOp<K, true, modeOf<decltype(m)>>>; });
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void installBits(HandlerTable& t)
     installOp<bclr>(t);
     installOp<bset>(t);
     installEa<eaDataAlterable>(t, 0x4AC0,
-                               [](auto m) -> Handler { return &testAndSet<modeOf<decltype(m)>>; });
+                               [](auto m) -> Handler { return chained<&testAndSet<modeOf<decltype(m)>>>; });
 }
 
 }  // namespace sc68::m68k

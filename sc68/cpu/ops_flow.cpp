@@ -137,12 +137,12 @@ template <int C>
 void installCondition(HandlerTable& t)
 {
     for (std::uint32_t d = 1; d < 256; ++d)
-        t[0x6000 | C << 8 | d] = &branch<C, false>;
-    t[0x6000 | C << 8] = &branch<C, true>;
+        t[0x6000 | C << 8 | d] = chained<&branch<C, false>>;
+    t[0x6000 | C << 8] = chained<&branch<C, true>>;
     for (std::uint32_t r = 0; r < 8; ++r)
-        t[0x50C8 | C << 8 | r] = &decrementAndBranch<C>;
+        t[0x50C8 | C << 8 | r] = chained<&decrementAndBranch<C>>;
     installEa<eaDataAlterable>(t, 0x50C0 | C << 8, [](auto m) -> Handler {
-        return &setCondition<C, modeOf<decltype(m)>>;
+        return chained<&setCondition<C, modeOf<decltype(m)>>>;
     });
 }
 
@@ -157,11 +157,11 @@ void installConditions(HandlerTable& t, std::integer_sequence<int, C...>)
 void installFlow(HandlerTable& t)
 {
     installConditions(t, std::make_integer_sequence<int, 16>{});
-    installEa<eaControl>(t, 0x4EC0, [](auto m) -> Handler { return &jump<modeOf<decltype(m)>>; });
+    installEa<eaControl>(t, 0x4EC0, [](auto m) -> Handler { return chained<&jump<modeOf<decltype(m)>>>; });
     installEa<eaControl>(t, 0x4E80,
-                         [](auto m) -> Handler { return &jumpSubroutine<modeOf<decltype(m)>>; });
-    t[0x4E75] = &returnFromSubroutine;
-    t[0x4E77] = &returnAndRestore;
+                         [](auto m) -> Handler { return chained<&jumpSubroutine<modeOf<decltype(m)>>>; });
+    t[0x4E75] = chained<&returnFromSubroutine>;
+    t[0x4E77] = chained<&returnAndRestore>;
 }
 
 }  // namespace sc68::m68k

@@ -25,18 +25,18 @@ void installOp(HandlerTable& t, std::uint32_t line, unsigned sz)
     if constexpr (RegisterForm) {
         installEa<eaData>(
             t, line | sz << 6,
-            [](auto m) -> Handler { return &opToRegister<Op, S, modeOf<decltype(m)>>; }, true);
+            [](auto m) -> Handler { return chained<&opToRegister<Op, S, modeOf<decltype(m)>>>; }, true);
     }
     installEa<RegisterForm ? eaMemoryAlterable : eaDataAlterable>(
         t, line | (4 + sz) << 6,
-        [](auto m) -> Handler { return &opToMemory<Op, S, modeOf<decltype(m)>>; }, true);
+        [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <typename Op, int S>
 void installImmediate(HandlerTable& t, std::uint32_t base, unsigned sz)
 {
     installEa<eaDataAlterable>(t, base | sz << 6, [](auto m) -> Handler {
-        return &opImmediate<Op, S, modeOf<decltype(m)>>;
+        return chained<&opImmediate<Op, S, modeOf<decltype(m)>>>;
     });
 }
 
@@ -50,7 +50,7 @@ void installSize(HandlerTable& t, unsigned sz)
     installImmediate<OrOp, S>(t, 0x0000, sz);
     installImmediate<EorOp, S>(t, 0x0A00, sz);
     installEa<eaDataAlterable>(t, 0x4600 | sz << 6,
-                               [](auto m) -> Handler { return &notOp<S, modeOf<decltype(m)>>; });
+                               [](auto m) -> Handler { return chained<&notOp<S, modeOf<decltype(m)>>>; });
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void move(M68kState& s, std::uint32_t op)
 template <int S, int SM, int... DM>
 constexpr std::array<Handler, sizeof...(DM)> moveRow(std::integer_sequence<int, DM...>)
 {
-    return {&move<S, SM, DM>...};
+    return {chained<&move<S, SM, DM>>...};
 }
 
 template <int S, int... SM>
@@ -134,7 +134,7 @@ void installMove(HandlerTable& t)
     installMoveSize<4>(t, 0x2000);
     for (std::uint32_t op = 0x7000; op < 0x8000; ++op)
         if (!(op & 0x100))
-            t[op] = &moveq;
+            t[op] = chained<&moveq>;
 }
 
 }  // namespace sc68::m68k

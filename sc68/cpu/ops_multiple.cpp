@@ -87,10 +87,10 @@ template <int S>
 void installSize(HandlerTable& t, std::uint32_t sizeBit)
 {
     installEa<eaControlAlterable | modeBit(eaPre)>(t, 0x4880 | sizeBit, [](auto m) -> Handler {
-        return &registersToMemory<S, modeOf<decltype(m)>>;
+        return chained<&registersToMemory<S, modeOf<decltype(m)>>>;
     });
     installEa<eaControl | modeBit(eaPost)>(t, 0x4C80 | sizeBit, [](auto m) -> Handler {
-        return &memoryToRegisters<S, modeOf<decltype(m)>>;
+        return chained<&memoryToRegisters<S, modeOf<decltype(m)>>>;
     });
 }
 
@@ -103,10 +103,10 @@ void installMultiple(HandlerTable& t)
     for (std::uint32_t d = 0; d < 8; ++d) {
         for (std::uint32_t a = 0; a < 8; ++a) {
             const std::uint32_t regs = d << 9 | a;
-            t[0x0108 | regs] = &movePeripheral<4>;
-            t[0x0148 | regs] = &movePeripheral<5>;
-            t[0x0188 | regs] = &movePeripheral<6>;
-            t[0x01C8 | regs] = &movePeripheral<7>;
+            t[0x0108 | regs] = chained<&movePeripheral<4>>;
+            t[0x0148 | regs] = chained<&movePeripheral<5>>;
+            t[0x0188 | regs] = chained<&movePeripheral<6>>;
+            t[0x01C8 | regs] = chained<&movePeripheral<7>>;
         }
     }
 }

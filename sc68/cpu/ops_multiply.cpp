@@ -153,15 +153,15 @@ void check(M68kState& s, std::uint32_t op)
 void installMultiplyDivide(HandlerTable& t)
 {
     installEa<eaData>(
-        t, 0xC0C0, [](auto m) -> Handler { return &multiply<false, modeOf<decltype(m)>>; }, true);
+        t, 0xC0C0, [](auto m) -> Handler { return chained<&multiply<false, modeOf<decltype(m)>>>; }, true);
     installEa<eaData>(
-        t, 0xC1C0, [](auto m) -> Handler { return &multiply<true, modeOf<decltype(m)>>; }, true);
+        t, 0xC1C0, [](auto m) -> Handler { return chained<&multiply<true, modeOf<decltype(m)>>>; }, true);
     installEa<eaData>(
-        t, 0x80C0, [](auto m) -> Handler { return &divide<false, modeOf<decltype(m)>>; }, true);
+        t, 0x80C0, [](auto m) -> Handler { return chained<&divide<false, modeOf<decltype(m)>>>; }, true);
     installEa<eaData>(
-        t, 0x81C0, [](auto m) -> Handler { return &divide<true, modeOf<decltype(m)>>; }, true);
+        t, 0x81C0, [](auto m) -> Handler { return chained<&divide<true, modeOf<decltype(m)>>>; }, true);
     installEa<eaData>(
-        t, 0x4180, [](auto m) -> Handler { return &check<modeOf<decltype(m)>>; }, true);
+        t, 0x4180, [](auto m) -> Handler { return chained<&check<modeOf<decltype(m)>>>; }, true);
 }
 
 }  // namespace sc68::m68k

@@ -98,16 +98,16 @@ void installKind(HandlerTable& t)
     for (std::uint32_t field = 0; field < 8; ++field) {
         for (std::uint32_t r = 0; r < 8; ++r) {
             const std::uint32_t base = 0xE000 | field << 9 | direction | K << 3 | r;
-            t[base | 0 << 6] = &shiftRegister<K, Left, 1, false>;
-            t[base | 1 << 6] = &shiftRegister<K, Left, 2, false>;
-            t[base | 2 << 6] = &shiftRegister<K, Left, 4, false>;
-            t[base | 0x20 | 0 << 6] = &shiftRegister<K, Left, 1, true>;
-            t[base | 0x20 | 1 << 6] = &shiftRegister<K, Left, 2, true>;
-            t[base | 0x20 | 2 << 6] = &shiftRegister<K, Left, 4, true>;
+            t[base | 0 << 6] = chained<&shiftRegister<K, Left, 1, false>>;
+            t[base | 1 << 6] = chained<&shiftRegister<K, Left, 2, false>>;
+            t[base | 2 << 6] = chained<&shiftRegister<K, Left, 4, false>>;
+            t[base | 0x20 | 0 << 6] = chained<&shiftRegister<K, Left, 1, true>>;
+            t[base | 0x20 | 1 << 6] = chained<&shiftRegister<K, Left, 2, true>>;
+            t[base | 0x20 | 2 << 6] = chained<&shiftRegister<K, Left, 4, true>>;
         }
     }
     installEa<eaMemoryAlterable>(t, 0xE0C0 | K << 9 | direction, [](auto m) -> Handler {
-        return &shiftMemory<K, Left, modeOf<decltype(m)>>;
+        return chained<&shiftMemory<K, Left, modeOf<decltype(m)>>>;
     });
 }
 

@@ -203,49 +203,49 @@ void extendLong(M68kState& s, std::uint32_t op)
 void installSystem(HandlerTable& t)
 {
     for (std::uint32_t op = 0xA000; op < 0xB000; ++op)
-        t[op] = &lineA;
+        t[op] = chained<&lineA>;
     for (std::uint32_t op = 0xF000; op <= 0xFFFF; ++op)
-        t[op] = &lineF;
+        t[op] = chained<&lineF>;
 
     installEa<eaDataAlterable>(t, 0x40C0,
-                               [](auto m) -> Handler { return &moveFromSr<modeOf<decltype(m)>>; });
-    installEa<eaData>(t, 0x44C0, [](auto m) -> Handler { return &moveToCcr<modeOf<decltype(m)>>; });
-    installEa<eaData>(t, 0x46C0, [](auto m) -> Handler { return &moveToSr<modeOf<decltype(m)>>; });
-    t[0x003C] = &immediateToCcr<Logic::orOp>;
-    t[0x007C] = &immediateToSr<Logic::orOp>;
-    t[0x023C] = &immediateToCcr<Logic::andOp>;
-    t[0x027C] = &immediateToSr<Logic::andOp>;
-    t[0x0A3C] = &immediateToCcr<Logic::eorOp>;
-    t[0x0A7C] = &immediateToSr<Logic::eorOp>;
+                               [](auto m) -> Handler { return chained<&moveFromSr<modeOf<decltype(m)>>>; });
+    installEa<eaData>(t, 0x44C0, [](auto m) -> Handler { return chained<&moveToCcr<modeOf<decltype(m)>>>; });
+    installEa<eaData>(t, 0x46C0, [](auto m) -> Handler { return chained<&moveToSr<modeOf<decltype(m)>>>; });
+    t[0x003C] = chained<&immediateToCcr<Logic::orOp>>;
+    t[0x007C] = chained<&immediateToSr<Logic::orOp>>;
+    t[0x023C] = chained<&immediateToCcr<Logic::andOp>>;
+    t[0x027C] = chained<&immediateToSr<Logic::andOp>>;
+    t[0x0A3C] = chained<&immediateToCcr<Logic::eorOp>>;
+    t[0x0A7C] = chained<&immediateToSr<Logic::eorOp>>;
 
     for (std::uint32_t r = 0; r < 8; ++r) {
-        t[0x4E60 | r] = &moveToUsp;
-        t[0x4E68 | r] = &moveFromUsp;
-        t[0x4E50 | r] = &link;
-        t[0x4E58 | r] = &unlink;
-        t[0x4840 | r] = &swapHalves;
-        t[0x4880 | r] = &extendWord;
-        t[0x48C0 | r] = &extendLong;
+        t[0x4E60 | r] = chained<&moveToUsp>;
+        t[0x4E68 | r] = chained<&moveFromUsp>;
+        t[0x4E50 | r] = chained<&link>;
+        t[0x4E58 | r] = chained<&unlink>;
+        t[0x4840 | r] = chained<&swapHalves>;
+        t[0x4880 | r] = chained<&extendWord>;
+        t[0x48C0 | r] = chained<&extendLong>;
         for (std::uint32_t x = 0; x < 8; ++x) {
-            t[0xC140 | x << 9 | r] = &exchange;
-            t[0xC148 | x << 9 | r] = &exchange;
-            t[0xC188 | x << 9 | r] = &exchange;
+            t[0xC140 | x << 9 | r] = chained<&exchange>;
+            t[0xC148 | x << 9 | r] = chained<&exchange>;
+            t[0xC188 | x << 9 | r] = chained<&exchange>;
         }
     }
     for (std::uint32_t n = 0; n < 16; ++n)
-        t[0x4E40 | n] = &trap;
-    t[0x4E70] = &resetDevices;
-    t[0x4E71] = &nop;
-    t[0x4E72] = &stop;
-    t[0x4E73] = &returnFromException;
-    t[0x4E76] = &trapOnOverflow;
-    t[0x4AFC] = &illegalInstruction;
+        t[0x4E40 | n] = chained<&trap>;
+    t[0x4E70] = chained<&resetDevices>;
+    t[0x4E71] = chained<&nop>;
+    t[0x4E72] = chained<&stop>;
+    t[0x4E73] = chained<&returnFromException>;
+    t[0x4E76] = chained<&trapOnOverflow>;
+    t[0x4AFC] = chained<&illegalInstruction>;
 
     installEa<eaControl>(
-        t, 0x41C0, [](auto m) -> Handler { return &loadEffectiveAddress<modeOf<decltype(m)>>; },
+        t, 0x41C0, [](auto m) -> Handler { return chained<&loadEffectiveAddress<modeOf<decltype(m)>>>; },
         true);
     installEa<eaControl>(
-        t, 0x4840, [](auto m) -> Handler { return &pushEffectiveAddress<modeOf<decltype(m)>>; });
+        t, 0x4840, [](auto m) -> Handler { return chained<&pushEffectiveAddress<modeOf<decltype(m)>>>; });
 }
 
 }  // namespace sc68::m68k
