@@ -13,18 +13,22 @@ namespace {
 // (xxx).w). From a register or an immediate: nothing yet to (An) or (An)+; N
 // and Z of the high word to d16(An) or d8(An,Xn), V and C left as they were;
 // to an absolute address, short or long, all four flags of the whole long.
+// Only a write that faults shows these flags, so only that path sets them.
 template <int S, int SM, int DM>
 inline void write(M68kState& s, std::uint32_t a, std::uint32_t v, Spot spot)
 {
     if constexpr (S == 4) {
-        if constexpr (isMemoryMode(SM)) {
-            setLogicFlags<2>(s, v);
-            if constexpr (DM == eaDisp || DM == eaIndex || DM == eaAbsW)
+        if (a & 1) [[unlikely]] {
+            if constexpr (isMemoryMode(SM)) {
+                setLogicFlags<2>(s, v);
+                if constexpr (DM == eaDisp || DM == eaIndex || DM == eaAbsW)
+                    setNZ<2>(s, v >> 16);
+            } else if constexpr (DM == eaDisp || DM == eaIndex) {
                 setNZ<2>(s, v >> 16);
-        } else if constexpr (DM == eaDisp || DM == eaIndex) {
-            setNZ<2>(s, v >> 16);
-        } else if constexpr (DM == eaAbsW || DM == eaAbsL) {
-            setLogicFlags<4>(s, v);
+            } else if constexpr (DM == eaAbsW || DM == eaAbsL) {
+                setLogicFlags<4>(s, v);
+            }
+            raiseAddressError(s, a, true, false, spot);
         }
         writeMemory<4>(s, a, v, spot);
         setLogicFlags<4>(s, v);
