@@ -108,10 +108,54 @@ struct AddressFault {
     std::memcpy(p, &v, 4);
 }
 
+// ---------------------------------------------------------------- devices
+
+// Accesses outside RAM: a device's handlers, or unmapped space. They are rare
+// next to RAM accesses and kept out of line as cold, so that the compiler
+// leaves the RAM path of every handler free of register saves. A long is two
+// word accesses, 4 cycles apart.
+[[gnu::cold, gnu::noinline]] inline std::uint8_t deviceReadByte(M68kState& s, std::uint32_t a)
+{
+    return s.bus->readByte(a, s.cycles);
+}
+[[gnu::cold, gnu::noinline]] inline std::uint16_t deviceReadWord(M68kState& s, std::uint32_t a,
+                                                                 std::uint64_t cycle)
+{
+    return s.bus->readWord(a, cycle);
+}
+[[gnu::cold, gnu::noinline]] inline std::uint32_t deviceReadLong(M68kState& s, std::uint32_t a)
+{
+    const std::uint32_t high = s.bus->readWord(a, s.cycles);
+    return high << 16 | s.bus->readWord((a + 2) & addressMask, s.cycles + 4);
+}
+[[gnu::cold, gnu::noinline]] inline void deviceWriteByte(M68kState& s, std::uint32_t a,
+                                                         std::uint8_t v)
+{
+    s.bus->writeByte(a, v, s.cycles);
+}
+[[gnu::cold, gnu::noinline]] inline void deviceWriteWord(M68kState& s, std::uint32_t a,
+                                                         std::uint16_t v, std::uint64_t cycle)
+{
+    s.bus->writeWord(a, v, cycle);
+}
+[[gnu::cold, gnu::noinline]] inline void deviceWriteLong(M68kState& s, std::uint32_t a,
+                                                         std::uint32_t v)
+{
+    s.bus->writeWord(a, std::uint16_t(v >> 16), s.cycles);
+    s.bus->writeWord((a + 2) & addressMask, std::uint16_t(v), s.cycles + 4);
+}
+// Low word first, as the 68000 writes a long to -(An).
+[[gnu::cold, gnu::noinline]] inline void deviceWriteLongLowFirst(M68kState& s, std::uint32_t a,
+                                                                 std::uint32_t v)
+{
+    s.bus->writeWord((a + 2) & addressMask, std::uint16_t(v), s.cycles);
+    s.bus->writeWord(a, std::uint16_t(v >> 16), s.cycles + 4);
+}
+
 // Uncharged word access at an even 24-bit address (RAM or bus).
 [[gnu::always_inline]] inline std::uint16_t busWord(M68kState& s, std::uint32_t a, std::uint64_t cycle)
 {
-    return a < s.ramSize ? load16(s.ram + a) : s.bus->readWord(a, cycle);
+    return a < s.ramSize ? load16(s.ram + a) : deviceReadWord(s, a, cycle);
 }
 [[gnu::always_inline]] inline void busWriteWord(M68kState& s, std::uint32_t a, std::uint16_t v,
                                                 std::uint64_t cycle)
@@ -119,7 +163,7 @@ struct AddressFault {
     if (a < s.ramSize)
         store16(s.ram + a, v);
     else
-        s.bus->writeWord(a, v, cycle);
+        deviceWriteWord(s, a, v, cycle);
 }
 
 // ---------------------------------------------------------------- instruction stream
@@ -164,7 +208,7 @@ template <int S>
     std::uint32_t v;
     if constexpr (S == 1) {
         std::uint32_t a = address & addressMask;
-        v = a < s.ramSize ? s.ram[a] : s.bus->readByte(a, s.cycles);
+        v = a < s.ramSize ? s.ram[a] : deviceReadByte(s, a);
         s.cycles += 4;
     } else {
         if (address & 1) [[unlikely]]
@@ -174,12 +218,7 @@ template <int S>
             v = busWord(s, a, s.cycles);
             s.cycles += 4;
         } else {
-            if (a + 2 < s.ramSize) [[likely]] {
-                v = load32(s.ram + a);
-            } else {
-                v = std::uint32_t(s.bus->readWord(a, s.cycles)) << 16;
-                v |= s.bus->readWord((a + 2) & addressMask, s.cycles + 4);
-            }
+            v = a + 2 < s.ramSize ? load32(s.ram + a) : deviceReadLong(s, a);
             s.cycles += 8;
         }
     }
@@ -195,7 +234,7 @@ template <int S>
         if (a < s.ramSize)
             s.ram[a] = std::uint8_t(v);
         else
-            s.bus->writeByte(a, std::uint8_t(v), s.cycles);
+            deviceWriteByte(s, a, std::uint8_t(v));
         s.cycles += 4;
     } else {
         if (address & 1) [[unlikely]]
@@ -205,12 +244,10 @@ template <int S>
             busWriteWord(s, a, std::uint16_t(v), s.cycles);
             s.cycles += 4;
         } else {
-            if (a + 2 < s.ramSize) [[likely]] {
+            if (a + 2 < s.ramSize)
                 store32(s.ram + a, v);
-            } else {
-                s.bus->writeWord(a, std::uint16_t(v >> 16), s.cycles);
-                s.bus->writeWord((a + 2) & addressMask, std::uint16_t(v), s.cycles + 4);
-            }
+            else
+                deviceWriteLong(s, a, v);
             s.cycles += 8;
         }
     }
@@ -222,12 +259,10 @@ inline void writeLongLowFirst(M68kState& s, std::uint32_t address, std::uint32_t
     if (address & 1) [[unlikely]]
         raiseAddressError(s, address + 2, true, false, spot);
     std::uint32_t a = address & addressMask;
-    if (a + 2 < s.ramSize) [[likely]] {
+    if (a + 2 < s.ramSize)
         store32(s.ram + a, v);
-    } else {
-        s.bus->writeWord((a + 2) & addressMask, std::uint16_t(v), s.cycles);
-        s.bus->writeWord(a, std::uint16_t(v >> 16), s.cycles + 4);
-    }
+    else
+        deviceWriteLongLowFirst(s, a, v);
     s.cycles += 8;
 }
 
