@@ -9,7 +9,9 @@
 //
 // Device handlers receive the address already reduced to 24 bits and the
 // processor's cycle counter at the start of the access, so a device can catch
-// up with emulated time before it answers. Handlers must not throw.
+// up with emulated time before it answers. Handlers must not throw. Code that
+// runs outside RAM (a ROM) is read a whole instruction at a time: the opcode
+// and the four words after it, all at the cycle the instruction starts.
 #pragma once
 #include <cstdint>
 
