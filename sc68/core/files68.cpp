@@ -1,5 +1,6 @@
 #include "core/files68.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,30 @@ bool temporaryName(Replacement& replacement, const char* target, const char* mar
     return true;
 }
 
+// A read of at most `limit` bytes: one byte more is asked for, so that a
+// longer file is told from one of exactly `limit` bytes.
+struct LimitedRead {
+    std::size_t limit;
+    ConsumeBlock consume;
+    void* context;
+    std::size_t done = 0;
+    FileRead outcome = FileRead::whole;
+
+    std::size_t nextSize(std::size_t block) const { return std::min(block, limit - done + 1); }
+
+    // Hands on what was read, up to the limit. False once the limit is passed.
+    bool take(const char* bytes, std::size_t size)
+    {
+        const std::size_t kept = std::min(size, limit - done);
+        if (kept)
+            consume(context, bytes, kept);
+        done += kept;
+        if (kept < size)
+            outcome = FileRead::cut;
+        return kept == size;
+    }
+};
+
 }  // namespace
 
 bool joinPath(char* out, const char* directory, const char* name)
@@ -81,24 +106,27 @@ bool joinPath(char* out, const char* directory, const char* name)
 
 bool makeDirectory(const char* path) { return _mkdir(path) == 0 || errno == EEXIST; }
 
-bool readRegularFile(const char* path, ConsumeBlock consume, void* context)
+FileRead readRegularFile(const char* path, std::size_t limit, ConsumeBlock consume, void* context)
 {
     int file = _open(path, _O_RDONLY | _O_BINARY);
     if (file < 0)
-        return false;
+        return FileRead::failed;
     struct _stat64 info;
-    bool done = _fstat64(file, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+    LimitedRead reading{limit, consume, context};
+    if (_fstat64(file, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG)
+        reading.outcome = FileRead::failed;
     char block[readBlock];
-    while (done) {
-        int size = _read(file, block, sizeof block);
+    while (reading.outcome == FileRead::whole) {
+        int size = _read(file, block, unsigned(reading.nextSize(sizeof block)));
         if (size <= 0) {
-            done = size == 0;
+            reading.outcome = size == 0 ? FileRead::whole : FileRead::failed;
             break;
         }
-        consume(context, block, std::size_t(size));
+        if (!reading.take(block, std::size_t(size)))
+            break;
     }
     _close(file);
-    return done;
+    return reading.outcome;
 }
 
 bool followLinks(const char* path, char* target, std::size_t capacity)
@@ -196,26 +224,29 @@ void removeStaleTemporaries(const char* target, const char* mark, std::size_t la
 
 bool makeDirectory(const char* path) { return ::mkdir(path, 0755) == 0 || errno == EEXIST; }
 
-bool readRegularFile(const char* path, ConsumeBlock consume, void* context)
+FileRead readRegularFile(const char* path, std::size_t limit, ConsumeBlock consume, void* context)
 {
     int file = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0)
-        return false;
+        return FileRead::failed;
     struct stat info;
-    bool done = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    LimitedRead reading{limit, consume, context};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
+        reading.outcome = FileRead::failed;
     char block[readBlock];
-    while (done) {
-        ssize_t size = ::read(file, block, sizeof block);
+    while (reading.outcome == FileRead::whole) {
+        ssize_t size = ::read(file, block, reading.nextSize(sizeof block));
         if (size < 0 && errno == EINTR)
             continue;
         if (size <= 0) {
-            done = size == 0;
+            reading.outcome = size == 0 ? FileRead::whole : FileRead::failed;
             break;
         }
-        consume(context, block, std::size_t(size));
+        if (!reading.take(block, std::size_t(size)))
+            break;
     }
     ::close(file);
-    return done;
+    return reading.outcome;
 }
 
 bool followLinks(const char* path, char* target, std::size_t capacity)
