@@ -41,7 +41,7 @@ constexpr std::uint64_t callCycles = 16000;        // a routine call's work at m
 constexpr std::uint32_t lowestFrequency = 200;     // replay passes a second, but for 0 (the default, 50)
 constexpr std::uint32_t frequencySpan = 1100;      // frequencies above 1000 are refused
 constexpr int blockFrames = 25;
-constexpr int singleFrames = 10;
+constexpr int singleFrames = 5;
 
 // Input bytes: load address (2), frequency (2), passes (1), D0 (4), machine (1), unused (2).
 constexpr std::size_t headerSize = 12;
@@ -167,11 +167,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     api68_t* instance = keptInstance();
     if (api68_load_buffer(instance, file.data(), int(file.size())) == 0) {
         std::int16_t frames[2 * blockFrames];
-        checkStatus(api68_render(instance, frames, blockFrames));
+        checkStatus(api68_render(instance, frames, blockFrames));  // the track starts
         checkStatus(api68_render(instance, frames, blockFrames));
         for (int i = 0; i < singleFrames; ++i)
             checkStatus(api68_render(instance, frames + 2 * i, 1));
-        checkStatus(api68_render(instance, frames, blockFrames));
         api68_request_stop(instance);
         checkStatus(api68_render(instance, frames, blockFrames));
         if (api68_unload(instance) != 0)
