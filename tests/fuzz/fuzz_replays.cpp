@@ -4,9 +4,10 @@
 // an SNDH file whose init, exit and play entries branch into the code (its
 // replay timer, its entries and its machine from the next bytes, by its
 // tags), or as an SC68 music of each machine in turn (D0 from the next
-// bytes). Then a few passes are
-// rendered, a rewind, and a stop: nothing may crash, hang or write outside
-// its buffers, and every status is -1 or a set of the known flags.
+// bytes). Then a few passes are rendered and a stop: nothing may crash, hang
+// or write outside its buffers, and every status is -1 or a set of the known
+// flags. An init routine that loops runs its whole limit, so this target
+// runs some inputs a second, not hundreds: its minute goes to depth.
 //
 // One instance plays every input: each track's start resets its machine.
 #include <cstddef>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr unsigned samplingRate = 8000;  // the lowest the library takes
 constexpr int blockFrames = 80;          // a pass at 100 Hz
-constexpr int blocks = 3;
+constexpr int blocks = 3;  // the start, then two passes' worth
 
 // The machines of ST and STE music, by the hardware flags of an SC68 "TY".
 constexpr std::uint32_t machines[] = {API68_HARDWARE_YM, API68_HARDWARE_YM | API68_HARDWARE_STE_DMA};
@@ -93,9 +94,6 @@ void play(api68_t* instance, const std::vector<std::uint8_t>& file)
     std::int16_t frames[2 * blockFrames];
     for (int i = 0; i < blocks; ++i)
         checkStatus(api68_render(instance, frames, blockFrames));
-    api68_rewind(instance);
-    checkStatus(api68_render(instance, frames, blockFrames));
-    checkStatus(api68_render(instance, frames, blockFrames));
     api68_request_stop(instance);
     checkStatus(api68_render(instance, frames, blockFrames));
     if (api68_unload(instance) != 0)
