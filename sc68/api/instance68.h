@@ -10,7 +10,7 @@
 #include "api68.h"
 #include "core/alloc68.h"
 #include "core/error68.h"
-#include "core/files68.h"
+#include "core/host_files.h"
 
 namespace sc68 {
 struct disk;
