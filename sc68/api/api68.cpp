@@ -139,8 +139,8 @@ api68_t* api68_init(api68_setup* setup)
         // What was not read is not known: writing the file back would put
         // defaults over the values past the bound.
         instance->keepConfigFile = true;
-        debugMessage(instance, "api68: [%s/%s] is longer than %zu bytes: the rest is ignored, and the file is not "
-                     "written back", configPath, configFileName, longestConfigFile);
+        debugMessage(instance, "api68: [%s/%s] is longer than %llu bytes: the rest is ignored, and the file is not "
+                     "written back", configPath, configFileName, static_cast<unsigned long long>(longestConfigFile));
     }
     instance->samplingRate = rateFor(setup, instance->config);
     if (setup)
