@@ -2,7 +2,7 @@
 // the music library into sound files: 16-bit WAV, and where libsndfile is at
 // hand 24-bit and floating-point WAV, FLAC and Ogg Vorbis (sound_formats.h).
 //
-// Without -t the track that loading requests plays, with --all every track
+// Without -t the file's default track plays, with --all every track
 // into its own numbered file. Without -s a track plays to its end (at most
 // ten minutes); --start skips its beginning. A track whose length is a guess
 // (the file gives none: the configured default time) fades out over its last
@@ -53,7 +53,7 @@ enum OptionId {
 };
 
 constexpr tool::Option options[] = {
-    {trackOption, 't', "track", "N", "render track N (from 1); default: the one loading picks"},
+    {trackOption, 't', "track", "N", "render track N (from 1); default: the file's default track"},
     {secondsOption, 's', "seconds", "SECONDS", "render at most this long (\"90\", \"1.5\", \"1:30\")"},
     {startOption, 0, "start", "TIME", "begin this far into the track (\"0\", \"30\", \"1:30\")"},
     {fadeOption, 0, "fade", "SECONDS", "fade out over the last SECONDS (0: none); see below for the default"},
@@ -101,7 +101,7 @@ constexpr tool::Tool description = {
 struct Settings {
     const char* input = nullptr;
     const char* output = nullptr;  // none: named after the input
-    long track = 0;                // 0: the one loading requests
+    long track = 0;                // 0: the file's default track
     double seconds = 0;            // 0: the track's length
     double start = 0;              // seconds skipped at the track's start
     double fade = -1;              // seconds faded at the end; negative: the default
@@ -252,11 +252,11 @@ struct TrackPlan {
 // 0 and the plan, or the exit status.
 int planTrack(const Settings& settings, const api68_music_info_t& info, unsigned rate, TrackPlan& plan)
 {
-    const long long length = static_cast<long long>(info.time_ms) * rate / 1000;
+    const auto length = static_cast<long long>(info.length_frames);  // 64 bits: never wraps
     plan.skip = static_cast<long long>(settings.start * rate);
     if (plan.skip >= length)
         return tool::usageError(description, "--start: track %d lasts %.1f s; start before its end", info.track,
-                                info.time_ms / 1000.0);
+                                double(length) / rate);
     const long long rest = length - plan.skip;
     plan.wanted = settings.seconds ? static_cast<long long>(settings.seconds * rate)
                                    : std::min(rest, static_cast<long long>(longestDefault * rate));
@@ -366,7 +366,7 @@ int run(const Settings& settings, api68_t* instance)
         for (int track = 1; track <= api68_tracks(instance); ++track)
             tracks.push_back(track);
     } else {
-        tracks.push_back(int(settings.track));  // 0: the one loading requested
+        tracks.push_back(int(settings.track));  // 0: the file's default track
     }
     for (int track : tracks) {
         const std::string path = settings.all ? numberedName(output, track) : output;
@@ -381,7 +381,7 @@ int run(const Settings& settings, api68_t* instance)
 
     Totals totals;
     for (int track : tracks) {
-        if (track && api68_play(instance, track) != 0)
+        if (api68_play(instance, track) != 0)
             return tool::failure(description, "%s",
                                  tool::withReasons(tool::printable(settings.input) + ": no track " + std::to_string(track),
                                                    instance).c_str());
