@@ -9,6 +9,9 @@
 //   1 thread:  5 files, 100 s of audio in 0.231 s: 433 x realtime
 //   2 threads: 5 files each, 200 s of audio in 0.245 s: 816 x realtime
 //   scaling: 1.89 x on 2 threads (2 processors)
+//   CPU time of a thread's work: 0.229 s alone, 0.236 s beside 1 more (1.03 x)
+// The last line holds on a busy machine too: threads that cost each other
+// nothing (no shared lock, no shared cache line written) keep it near 1.
 // Without files: the intro's tune and the SNDH files of tests/data/sndh.
 // The figures are the wall clock's: run it on a machine that is otherwise
 // quiet.
@@ -22,6 +25,7 @@
 
 #include "api68.h"
 #include "command_line.h"
+#include "cpu_time.h"
 #include "library_messages.h"
 #include "printable_text.h"
 
@@ -74,15 +78,21 @@ bool renderFiles(const std::vector<std::string>& files, std::size_t first, doubl
     return true;
 }
 
-// The wall-clock seconds `threads` threads take to render the files each,
-// started together; the best of `runs`. Negative on failure.
-double timeThreads(const std::vector<std::string>& files, int threads, double seconds)
+struct Timing {
+    double wall = 1e9;  // seconds for all threads to finish
+    double cpu = 1e9;   // CPU seconds a thread took for its work, on average
+};
+
+// The time `threads` threads take to render the files each, started
+// together; the best of `runs`. Negative wall time on failure.
+Timing timeThreads(const std::vector<std::string>& files, int threads, double seconds)
 {
-    double best = 1e9;
+    Timing best;
     for (int run = 0; run < runs; ++run) {
         std::atomic<int> ready{0};
         std::atomic<bool> failed{false};
         std::chrono::steady_clock::time_point start;
+        std::vector<double> cpu(std::size_t(threads), 0.0);
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t)
             workers.emplace_back([&, t] {
@@ -90,14 +100,20 @@ double timeThreads(const std::vector<std::string>& files, int threads, double se
                     start = std::chrono::steady_clock::now();
                 while (ready < threads)
                     std::this_thread::yield();
+                const double before = tool::threadCpuSeconds();
                 if (!renderFiles(files, std::size_t(t), seconds))
                     failed = true;
+                cpu[std::size_t(t)] = tool::threadCpuSeconds() - before;
             });
         for (std::thread& worker : workers)
             worker.join();
         if (failed)
-            return -1;
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            return Timing{-1, -1};
+        best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        double total = 0;
+        for (double each : cpu)
+            total += each;
+        best.cpu = std::min(best.cpu, total / threads);
     }
     return best;
 }
@@ -124,18 +140,22 @@ int main(int argc, char** argv)
             files.push_back(std::string(ZR_SNDH_DIR) + "/" + leaf);
     }
 
-    const double one = timeThreads(files, 1, seconds);
-    if (one < 0)
+    const Timing one = timeThreads(files, 1, seconds);
+    if (one.wall < 0)
         return tool::exitFailure;
-    const double many = timeThreads(files, int(threads), seconds);
-    if (many < 0)
+    const Timing many = timeThreads(files, int(threads), seconds);
+    if (many.wall < 0)
         return tool::exitFailure;
     const double audio = seconds * double(files.size());
-    std::printf("1 thread:  %zu files, %.0f s of audio in %.3f s: %.0f x realtime\n", files.size(), audio, one,
-                audio / one);
+    std::printf("1 thread:  %zu files, %.0f s of audio in %.3f s: %.0f x realtime\n", files.size(), audio, one.wall,
+                audio / one.wall);
     std::printf("%ld threads: %zu files each, %.0f s of audio in %.3f s: %.0f x realtime\n", threads, files.size(),
-                audio * double(threads), many, audio * double(threads) / many);
-    std::printf("scaling: %.2f x on %ld threads (%u processors)\n", one * double(threads) / many, threads,
+                audio * double(threads), many.wall, audio * double(threads) / many.wall);
+    std::printf("scaling: %.2f x on %ld threads (%u processors)\n", one.wall * double(threads) / many.wall, threads,
                 std::thread::hardware_concurrency());
+    // What the threads cost each other, whatever else the machine runs: a
+    // thread's CPU time for the same work, alone and beside the others.
+    std::printf("CPU time of a thread's work: %.3f s alone, %.3f s beside %ld more (%.2f x)\n", one.cpu, many.cpu,
+                threads - 1, many.cpu / one.cpu);
     return tool::exitSuccess;
 }
