@@ -3,7 +3,8 @@
 #            there is no display)
 # make web   builds the intro for the browser into build-web/ (make serve-web
 #            serves it on http://127.0.0.1:8000/, make test-web tests it in
-#            headless Chromium)
+#            headless Chromium and checks that its music library renders the
+#            same bytes as the native build)
 # make windows       the Windows programs, 32- and 64-bit (mingw-w64), into
 #                    build-win32/bin and build-win64/bin
 # make test-windows  checks both, and runs the 64-bit ones under Wine (tests/windows/)
@@ -62,7 +63,11 @@ WEB_BUILD ?= build-web
 web: deps
 	JOBS=$(JOBS) scripts/build-web.sh $(WEB_BUILD)
 
-test-web: web
+# The page in headless Chromium, and sc68render under node against the native
+# build's (the same bytes).
+test-web: web $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target sc68render -j $(JOBS)
+	cmake -S . -B $(WEB_BUILD) -DZR_NATIVE_SC68RENDER=$(abspath $(BUILD))/bin/sc68render >/dev/null
 	cd $(WEB_BUILD) && ctest --output-on-failure
 
 serve-web: web

@@ -1,10 +1,10 @@
 // api68_: the instance's life, loading, track requests and what tools ask.
 // Rendering is in render68.cpp.
 #include <algorithm>
-#include <atomic>
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <type_traits>
 
 #include "api/instance68.h"
@@ -18,8 +18,10 @@ using namespace sc68;
 
 namespace {
 
-// One instance per process.
-std::atomic<bool> instanceAlive{false};
+static_assert(API68_HARDWARE_YM == hardwareAtariSt && API68_HARDWARE_STE_DMA == hardwareSteDma &&
+              API68_HARDWARE_AMIGA == hardwareAmiga);
+static_assert(API68_VERSION == zr::versionNumber && std::string_view(API68_VERSION_TEXT) == zr::versionText,
+              "api68.h's version macros follow project(... VERSION) in the top CMakeLists.txt");
 
 std::uint32_t rateFor(const api68_setup* setup, const Config68& config)
 {
@@ -106,34 +108,40 @@ extern "C" {
 
 api68_t* api68_init(api68_setup* setup)
 {
-    bool expected = false;
-    if (!instanceAlive.compare_exchange_strong(expected, true)) {
-        recordError("api68_init: an instance exists already");
+    const MemoryHandlers memory{setup ? setup->alloc_handler : nullptr, setup ? setup->free_handler : nullptr};
+    api68_t* instance = nullptr;
+    {
+        MemoryFrom from(memory);
+        if (void* block = calloc68(sizeof(api68_t)))
+            instance = new (block) api68_t{};
+    }
+    if (!instance) {
+        recordError("api68_init: memory allocation");  // no instance: the process's list
         return nullptr;
     }
-    setMemoryHandlers(setup ? setup->alloc_handler : nullptr, setup ? setup->free_handler : nullptr);
-    void* block = calloc68(sizeof(api68_t));
-    if (!block) {
-        recordError("api68_init: memory allocation");
-        instanceAlive = false;
-        return nullptr;
-    }
-    auto* instance = new (block) api68_t{};
-    clearErrors();  // what the list holds from before belongs to no instance of ours
+    instance->memory = memory;
+    InstanceCall call(instance);
     instance->debugHandler = setup ? setup->debug_handler : nullptr;
     instance->debugCookie = setup ? setup->debug_cookie : nullptr;
 
     findDirectories(instance, setup);
     instance->config = defaultConfig();
-    std::uint32_t skippedLines = 0;
+    ConfigReading reading;
     const char* configPath = instance->userPath;
-    if (!readConfig(instance->config, configPath, &skippedLines)) {
+    if (!readConfig(instance->config, configPath, &reading)) {
         configPath = instance->sharedPath;
-        readConfig(instance->config, configPath, &skippedLines);
+        readConfig(instance->config, configPath, &reading);
     }
-    if (skippedLines)
-        debugMessage(instance, "api68: %u line(s) of [%s/%s] too long to read, skipped", skippedLines, configPath,
-                     configFileName);
+    if (reading.skippedLines)
+        debugMessage(instance, "api68: %u line(s) of [%s/%s] too long to read, skipped", reading.skippedLines,
+                     configPath, configFileName);
+    if (reading.cut) {
+        // What was not read is not known: writing the file back would put
+        // defaults over the values past the bound.
+        instance->keepConfigFile = true;
+        debugMessage(instance, "api68: [%s/%s] is longer than %llu bytes: the rest is ignored, and the file is not "
+                     "written back", configPath, configFileName, static_cast<unsigned long long>(longestConfigFile));
+    }
     instance->samplingRate = rateFor(setup, instance->config);
     if (setup)
         setup->sampling_rate = instance->samplingRate;
@@ -145,28 +153,34 @@ void api68_shutdown(api68_t* instance)
 {
     if (!instance)
         return;
-    if (instance->userPath[0]) {
-        Config68 kept = instance->config;
-        kept.version = libraryVersion;
-        if (instance->samplingRate)
-            kept.totalTime = std::min<std::int64_t>(kept.totalTime + std::int64_t(instance->framesPlayed / instance->samplingRate),
-                                                    configKey("total_time").highest);
-        if (!writeConfig(kept, instance->userPath)) {
-            char reason[errorMessageLimit];
-            debugMessage(instance, "api68: configuration not written to [%s]: %s", instance->userPath,
-                         latestError(reason) ? reason : "unknown reason");
+    const MemoryHandlers memory = instance->memory;
+    {
+        InstanceCall call(instance);
+        if (instance->userPath[0] && !instance->keepConfigFile) {
+            Config68 kept = instance->config;
+            kept.version = libraryVersion;
+            if (instance->samplingRate)
+                kept.totalTime = std::min<std::int64_t>(kept.totalTime + std::int64_t(instance->framesPlayed / instance->samplingRate),
+                                                        configKey("total_time").highest);
+            if (!writeConfig(kept, instance->userPath)) {
+                char reason[errorMessageLimit];
+                debugMessage(instance, "api68: configuration not written to [%s]: %s", instance->userPath,
+                             latestError(reason) ? reason : "unknown reason");
+            }
         }
+        SC68file_release(instance->loaded);
+        free68(instance->passFrames);
     }
-    SC68file_release(instance->loaded);
-    free68(instance->passFrames);
+    MemoryFrom from(memory);  // the machine's own blocks go back to them too
     instance->~api68_s();
     free68(instance);
-    clearErrors();  // the instance's faults end with it: none is told as the next one's
-    instanceAlive = false;
 }
 
 int api68_load_buffer(api68_t* instance, const void* buffer, int size)
 {
+    if (!instance)
+        return -1;
+    InstanceCall call(instance);
     if (!canLoad(instance))
         return -1;
     if (!buffer || size <= 0) {
@@ -178,6 +192,9 @@ int api68_load_buffer(api68_t* instance, const void* buffer, int size)
 
 int api68_load_path(api68_t* instance, const char* path)
 {
+    if (!instance)
+        return -1;
+    InstanceCall call(instance);
     if (!canLoad(instance))
         return -1;
     return attachDisk(instance, SC68file_load(path));
@@ -185,6 +202,9 @@ int api68_load_path(api68_t* instance, const char* path)
 
 int api68_unload(api68_t* instance)
 {
+    if (!instance)
+        return -1;
+    InstanceCall call(instance);
     if (!hasDisk(instance))
         return -1;
     stopPlaying(instance);
@@ -198,6 +218,9 @@ int api68_unload(api68_t* instance)
 
 int api68_play(api68_t* instance, int track)
 {
+    if (!instance)
+        return -1;
+    InstanceCall call(instance);
     if (!hasDisk(instance))
         return -1;
     if (track == -1)
@@ -216,6 +239,9 @@ int api68_play(api68_t* instance, int track)
 
 int api68_rewind(api68_t* instance)
 {
+    if (!instance)
+        return -1;
+    InstanceCall call(instance);
     if (!hasDisk(instance))
         return -1;
     instance->request = Request::start;
@@ -225,6 +251,9 @@ int api68_rewind(api68_t* instance)
 
 int api68_request_stop(api68_t* instance)
 {
+    if (!instance)
+        return -1;
+    InstanceCall call(instance);
     if (!hasDisk(instance))
         return -1;
     instance->request = Request::stop;
@@ -233,9 +262,10 @@ int api68_request_stop(api68_t* instance)
 
 const char* api68_error(api68_t* instance)
 {
+    if (instance)
+        return instance->errors.take(instance->errorText) ? instance->errorText : nullptr;
     static thread_local char detached[errorMessageLimit];
-    char* out = instance ? instance->errorText : detached;
-    return takeError(out) ? out : nullptr;
+    return processErrors().take(detached) ? detached : nullptr;
 }
 
 int api68_tracks(api68_t* instance)
@@ -303,6 +333,7 @@ int api68_set_register_log(api68_t* instance, api68_register_log_t handler, void
     if (!instance)
         return -1;
     static_assert(std::is_same_v<api68_register_log_t, sc68::Machine68::RegisterLog>);
+    InstanceCall call(instance);
     instance->machine.setRegisterLog(handler, cookie);
     return 0;
 }
@@ -311,6 +342,7 @@ int api68_set_machine(api68_t* instance, int machine)
 {
     if (!instance)
         return -1;
+    InstanceCall call(instance);
     switch (machine) {
     case API68_MACHINE_AUTO: instance->machine.forceModel(std::nullopt); break;
     case API68_MACHINE_ST: instance->machine.forceModel(AtariModel::st); break;

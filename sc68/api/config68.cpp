@@ -92,9 +92,14 @@ public:
     }
 
     // Ends the last line (the text need not end with a line end); returns the
-    // count of lines skipped.
-    std::uint32_t finish()
+    // count of lines skipped. When the text was cut short, its last line is
+    // a part of one and is not read.
+    std::uint32_t finish(bool cut = false)
     {
+        if (cut) {
+            length_ = 0;
+            overLong_ = false;
+        }
         if (length_ > 0 || overLong_)
             endLine();
         return skipped_;
@@ -165,19 +170,20 @@ std::uint32_t parseConfig(Config68& config, const char* text, std::size_t size)
     return lines.finish();
 }
 
-bool readConfig(Config68& config, const char* directory, std::uint32_t* skippedLines)
+bool readConfig(Config68& config, const char* directory, ConfigReading* reading)
 {
     char path[pathLimit];
     if (!directory || !*directory || !joinPath(path, directory, configFileName))
         return false;
-    Config68 read = config;  // nothing changes unless the whole file is read
+    Config68 read = config;  // nothing changes unless the file is read without a failure
     LineReader lines(read);
-    if (!readRegularFile(path, feedLines, &lines))
+    const FileRead outcome = readRegularFile(path, longestConfigFile, feedLines, &lines);
+    if (outcome == FileRead::failed)
         return false;
-    std::uint32_t skipped = lines.finish();
+    const std::uint32_t skipped = lines.finish(outcome == FileRead::cut);
     config = read;
-    if (skippedLines)
-        *skippedLines = skipped;
+    if (reading)
+        *reading = ConfigReading{skipped, outcome == FileRead::cut};
     return true;
 }
 

@@ -2,8 +2,10 @@
 // file "config.txt", one "key=value" a line ('#' starts a comment line).
 //
 // Reading never fails: each key that cannot be read (missing, malformed, out
-// of range, a file that is not there or not text) keeps its default. The file
-// is read to its end, however long; a line longer than longestConfigLine is
+// of range, a file that is not there or not text) keeps its default. Only the
+// file's first longestConfigFile bytes are read: a larger file (a mistake, or
+// 4 GiB of junk) costs no more than that, its line cut at the bound is not
+// read, and the rest is ignored. A line longer than longestConfigLine is
 // skipped whole, never read in part.
 //
 // Writing goes to a temporary file beside the file, flock()ed while it is
@@ -65,13 +67,23 @@ constexpr const ConfigKey& configKey(std::string_view name)
 
 constexpr const char* configFileName = "config.txt";
 constexpr std::size_t longestConfigLine = 4096;  // bytes, line end not included
+// Bytes of the file read at most. The file written is about 130 bytes; the
+// bound leaves room for any file a person writes with long comments, and is
+// read in about a millisecond.
+constexpr std::size_t longestConfigFile = std::size_t(2) << 20;
 
 Config68 defaultConfig();
 
+// What reading the file met besides its keys.
+struct ConfigReading {
+    std::uint32_t skippedLines = 0;  // lines too long to read
+    bool cut = false;                // the file is longer than longestConfigFile: the rest was ignored
+};
+
 // Reads `directory`/config.txt over `config`. False when there is no
 // directory or no readable regular file (`config` is left alone then).
-// `skippedLines`, if given, receives the count of lines too long to read.
-bool readConfig(Config68& config, const char* directory, std::uint32_t* skippedLines = nullptr);
+// `reading`, if given, receives what the reading met.
+bool readConfig(Config68& config, const char* directory, ConfigReading* reading = nullptr);
 
 // Writes `config` as `directory`/config.txt, creating the directory (its
 // last level) when it is missing. False, with a message in the error list,

@@ -1,11 +1,14 @@
-// The one library instance behind api68_t: configuration, the loaded disk,
-// the track requests, the machine and the frames of the latest replay pass.
+// A library instance behind api68_t: configuration, the loaded disk, the
+// track requests, the machine, the frames of the latest replay pass, and its
+// own error list and memory handlers. Instances share nothing that changes:
+// any number may live, each used from its own thread.
 #pragma once
 #include <cstdint>
 
 #include "api/config68.h"
 #include "machine/machine68.h"
 #include "api68.h"
+#include "core/alloc68.h"
 #include "core/error68.h"
 #include "core/host_files.h"
 
@@ -21,6 +24,7 @@ struct api68_s {
     sc68::Config68 config;
     char userPath[sc68::pathLimit];    // empty: none
     char sharedPath[sc68::pathLimit];  // empty: none
+    bool keepConfigFile;               // the file read was cut at its bound: shutdown does not write it
     api68_debug_t debugHandler;
     void* debugCookie;
     std::uint32_t samplingRate;
@@ -40,10 +44,20 @@ struct api68_s {
     std::uint32_t passHanded;   // of these, frames already handed out
     std::uint64_t framesPlayed; // for "total_time"
 
-    char errorText[sc68::errorMessageLimit];
+    sc68::MemoryHandlers memory;  // the setup's handlers
+    sc68::ErrorList errors;       // what went wrong in its calls
+    char errorText[sc68::errorMessageLimit];  // the message api68_error handed out last
 };
 
 namespace sc68 {
+
+// For the length of an api68_ call on an instance: what the modules below
+// record goes to its error list, what they allocate comes from its handlers.
+struct InstanceCall {
+    explicit InstanceCall(api68_t* instance) : errors(instance->errors), memory(instance->memory) {}
+    ErrorsGoTo errors;
+    MemoryFrom memory;
+};
 
 // Debug messages to the setup's handler, if any.
 void debugMessage(api68_t* instance, const char* format, ...) __attribute__((format(printf, 2, 3)));

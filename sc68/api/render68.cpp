@@ -124,6 +124,7 @@ extern "C" int api68_render_counted(api68_t* instance, void* buffer, int frames,
         *written = 0;
     if (!instance || frames < 0 || !buffer)
         return -1;
+    InstanceCall call(instance);
     if (!instance->loaded) {
         recordError("no disk loaded");
         return -1;

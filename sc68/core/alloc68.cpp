@@ -10,22 +10,38 @@ namespace {
 void* runtimeAlloc(unsigned int size) { return std::malloc(size); }
 void runtimeFree(void* block) { std::free(block); }
 
-AllocHandler allocHandler = runtimeAlloc;
-FreeHandler freeHandler = runtimeFree;
+MemoryHandlers processHandlers{runtimeAlloc, runtimeFree};
+thread_local const MemoryHandlers* currentHandlers = nullptr;
+
+const MemoryHandlers& current()
+{
+    return currentHandlers ? *currentHandlers : processHandlers;
+}
 
 }  // namespace
 
 void setMemoryHandlers(AllocHandler alloc, FreeHandler release)
 {
-    allocHandler = alloc ? alloc : runtimeAlloc;
-    freeHandler = release ? release : runtimeFree;
+    processHandlers.alloc = alloc ? alloc : runtimeAlloc;
+    processHandlers.release = release ? release : runtimeFree;
+}
+
+MemoryFrom::MemoryFrom(const MemoryHandlers& handlers) : previous_(currentHandlers)
+{
+    currentHandlers = &handlers;
+}
+
+MemoryFrom::~MemoryFrom()
+{
+    currentHandlers = previous_;
 }
 
 void* alloc68(std::size_t size)
 {
     if (size == 0 || size > UINT32_MAX)
         return nullptr;
-    return allocHandler(static_cast<unsigned int>(size));
+    const MemoryHandlers& handlers = current();
+    return (handlers.alloc ? handlers.alloc : runtimeAlloc)(static_cast<unsigned int>(size));
 }
 
 void* calloc68(std::size_t size)
@@ -38,8 +54,10 @@ void* calloc68(std::size_t size)
 
 void free68(void* block)
 {
-    if (block)
-        freeHandler(block);
+    if (!block)
+        return;
+    const MemoryHandlers& handlers = current();
+    (handlers.release ? handlers.release : runtimeFree)(block);
 }
 
 }  // namespace sc68

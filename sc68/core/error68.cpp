@@ -6,22 +6,78 @@
 #include <mutex>
 
 namespace sc68 {
+
 namespace {
 
-struct ErrorList {
-    std::mutex lock;
-    char messages[errorListCapacity][errorMessageLimit];
-    int first = 0;  // index of the oldest message
-    int count = 0;
-};
+thread_local ErrorList* currentList = nullptr;
 
-ErrorList& errors()
+ErrorList& current()
+{
+    return currentList ? *currentList : processErrors();
+}
+
+}  // namespace
+
+void ErrorList::record(const char* text)
+{
+    std::lock_guard guard(lock_);
+    if (count_ == errorListCapacity) {
+        first_ = (first_ + 1) % errorListCapacity;
+        --count_;
+    }
+    int slot = (first_ + count_) % errorListCapacity;
+    std::snprintf(messages_[slot], errorMessageLimit, "%s", text);
+    ++count_;
+}
+
+bool ErrorList::take(char* out)
+{
+    std::lock_guard guard(lock_);
+    if (count_ == 0)
+        return false;
+    std::memcpy(out, messages_[first_], errorMessageLimit);
+    first_ = (first_ + 1) % errorListCapacity;
+    --count_;
+    return true;
+}
+
+bool ErrorList::latest(char* out)
+{
+    std::lock_guard guard(lock_);
+    if (count_ == 0)
+        return false;
+    std::memcpy(out, messages_[(first_ + count_ - 1) % errorListCapacity], errorMessageLimit);
+    return true;
+}
+
+void ErrorList::clear()
+{
+    std::lock_guard guard(lock_);
+    first_ = 0;
+    count_ = 0;
+}
+
+int ErrorList::count()
+{
+    std::lock_guard guard(lock_);
+    return count_;
+}
+
+ErrorList& processErrors()
 {
     static ErrorList list;
     return list;
 }
 
-}  // namespace
+ErrorsGoTo::ErrorsGoTo(ErrorList& list) : previous_(currentList)
+{
+    currentList = &list;
+}
+
+ErrorsGoTo::~ErrorsGoTo()
+{
+    currentList = previous_;
+}
 
 int recordError(const char* format, ...)
 {
@@ -30,54 +86,28 @@ int recordError(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-
-    ErrorList& list = errors();
-    std::lock_guard guard(list.lock);
-    if (list.count == errorListCapacity) {
-        list.first = (list.first + 1) % errorListCapacity;
-        --list.count;
-    }
-    int slot = (list.first + list.count) % errorListCapacity;
-    std::memcpy(list.messages[slot], text, sizeof text);
-    ++list.count;
+    current().record(text);
     return -1;
 }
 
 bool takeError(char* out)
 {
-    ErrorList& list = errors();
-    std::lock_guard guard(list.lock);
-    if (list.count == 0)
-        return false;
-    std::memcpy(out, list.messages[list.first], errorMessageLimit);
-    list.first = (list.first + 1) % errorListCapacity;
-    --list.count;
-    return true;
+    return current().take(out);
 }
 
 bool latestError(char* out)
 {
-    ErrorList& list = errors();
-    std::lock_guard guard(list.lock);
-    if (list.count == 0)
-        return false;
-    std::memcpy(out, list.messages[(list.first + list.count - 1) % errorListCapacity], errorMessageLimit);
-    return true;
+    return current().latest(out);
 }
 
 void clearErrors()
 {
-    ErrorList& list = errors();
-    std::lock_guard guard(list.lock);
-    list.first = 0;
-    list.count = 0;
+    current().clear();
 }
 
 int errorCount()
 {
-    ErrorList& list = errors();
-    std::lock_guard guard(list.lock);
-    return list.count;
+    return current().count();
 }
 
 }  // namespace sc68

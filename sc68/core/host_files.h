@@ -30,11 +30,14 @@ bool joinPath(char* out, const char* directory, const char* name);
 // afterwards; false with errno set otherwise.
 bool makeDirectory(const char* path);
 
-// Reads the file at `path` to its end in blocks, handing each to `consume`,
-// when it is a regular file (a FIFO or a device could block or never end).
-// False when it cannot be opened, is no regular file, or a read fails.
+// Reads the file at `path` in blocks, handing each to `consume`, when it is
+// a regular file (a FIFO or a device could block or never end): to its end,
+// or its first `limit` bytes when it is longer (cut: the rest is not read,
+// however large). Failed when it cannot be opened, is no regular file, or a
+// read fails.
+enum class FileRead : std::uint8_t { failed, whole, cut };
 using ConsumeBlock = void (*)(void* context, const char* bytes, std::size_t size);
-bool readRegularFile(const char* path, ConsumeBlock consume, void* context);
+FileRead readRegularFile(const char* path, std::size_t limit, ConsumeBlock consume, void* context);
 
 // The file `path` stands for once its symbolic links are followed (`path`
 // itself when it is no link, or not there yet), into `target` of `capacity`

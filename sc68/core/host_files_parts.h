@@ -3,6 +3,7 @@
 // files, made and recognised alike on every system, and where a path's
 // directory part ends, by the system's own separators.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 
 #include "core/host_files.h"
@@ -20,5 +21,29 @@ bool isTemporaryOf(const char* entry, const char* name, std::size_t nameLength, 
 
 // Where the directory part of `path` ends (0: `path` has none).
 std::size_t directoryLength(const char* path);
+
+// A read of at most `limit` bytes, as readRegularFile makes it: one byte more
+// is asked for, so that a longer file is told from one of exactly `limit`.
+struct LimitedRead {
+    std::size_t limit;
+    ConsumeBlock consume;
+    void* context;
+    std::size_t done = 0;
+    FileRead outcome = FileRead::whole;
+
+    std::size_t nextSize(std::size_t block) const { return std::min(block, limit - done + 1); }
+
+    // Hands on what was read, up to the limit. False once the limit is passed.
+    bool take(const char* bytes, std::size_t size)
+    {
+        const std::size_t kept = std::min(size, limit - done);
+        if (kept)
+            consume(context, bytes, kept);
+        done += kept;
+        if (kept < size)
+            outcome = FileRead::cut;
+        return kept == size;
+    }
+};
 
 }  // namespace sc68

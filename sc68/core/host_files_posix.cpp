@@ -27,26 +27,29 @@ std::size_t directoryLength(const char* path)
 
 bool makeDirectory(const char* path) { return ::mkdir(path, 0755) == 0 || errno == EEXIST; }
 
-bool readRegularFile(const char* path, ConsumeBlock consume, void* context)
+FileRead readRegularFile(const char* path, std::size_t limit, ConsumeBlock consume, void* context)
 {
     int file = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file < 0)
-        return false;
+        return FileRead::failed;
     struct stat info;
-    bool done = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    LimitedRead reading{limit, consume, context};
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode))
+        reading.outcome = FileRead::failed;
     char block[readBlock];
-    while (done) {
-        ssize_t size = ::read(file, block, sizeof block);
+    while (reading.outcome == FileRead::whole) {
+        ssize_t size = ::read(file, block, reading.nextSize(sizeof block));
         if (size < 0 && errno == EINTR)
             continue;
         if (size <= 0) {
-            done = size == 0;
+            reading.outcome = size == 0 ? FileRead::whole : FileRead::failed;
             break;
         }
-        consume(context, block, std::size_t(size));
+        if (!reading.take(block, std::size_t(size)))
+            break;
     }
     ::close(file);
-    return done;
+    return reading.outcome;
 }
 
 bool followLinks(const char* path, char* target, std::size_t capacity)

@@ -31,24 +31,27 @@ std::size_t directoryLength(const char* path)
 
 bool makeDirectory(const char* path) { return _mkdir(path) == 0 || errno == EEXIST; }
 
-bool readRegularFile(const char* path, ConsumeBlock consume, void* context)
+FileRead readRegularFile(const char* path, std::size_t limit, ConsumeBlock consume, void* context)
 {
     int file = _open(path, _O_RDONLY | _O_BINARY);
     if (file < 0)
-        return false;
+        return FileRead::failed;
     struct _stat64 info;
-    bool done = _fstat64(file, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
+    LimitedRead reading{limit, consume, context};
+    if (_fstat64(file, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG)
+        reading.outcome = FileRead::failed;
     char block[readBlock];
-    while (done) {
-        int size = _read(file, block, sizeof block);
+    while (reading.outcome == FileRead::whole) {
+        int size = _read(file, block, unsigned(reading.nextSize(sizeof block)));
         if (size <= 0) {
-            done = size == 0;
+            reading.outcome = size == 0 ? FileRead::whole : FileRead::failed;
             break;
         }
-        consume(context, block, std::size_t(size));
+        if (!reading.take(block, std::size_t(size)))
+            break;
     }
     _close(file);
-    return done;
+    return reading.outcome;
 }
 
 bool followLinks(const char* path, char* target, std::size_t capacity)

@@ -2,19 +2,65 @@
  *
  * The library plays Atari ST / STE and Amiga music files (SC68, SNDH) by
  * running their 68000 code against emulated sound chips, and renders 16-bit
- * stereo frames. One instance per process.
+ * stereo frames. It is C++ inside; this header is C (C89 and later) and C++.
  *
  * A frame is 32 bits: the left then the right sample, each a signed 16-bit
  * value in the host's byte order (the layout of 16-bit stereo PCM).
+ *
+ * Instances and threads. Any number of instances may live at once. They
+ * share nothing that changes: different instances may be used at the same
+ * time from different threads without any lock, and each renders exactly the
+ * frames it would render alone. One instance takes one call at a time: its
+ * calls (api68_error(instance) included) must not overlap; a program that
+ * uses an instance from two threads (a sound callback and a main thread)
+ * holds a lock of its own around the calls. api68_init, api68_error(NULL),
+ * api68_version and api68_version_text may be called from any thread at any
+ * time.
+ *
+ * The debug handler of an instance is called on the thread of the call that
+ * has something to say (api68_init, the loading and render calls,
+ * api68_shutdown), before that call returns. It must not call the library
+ * about the same instance. Its return value is not used: return 0.
+ *
+ * Errors. Each instance keeps a list of what went wrong in its calls (the
+ * last eight messages), read with api68_error(instance). The list without an
+ * instance, read with api68_error(NULL), receives only why api68_init failed.
+ *
+ * Texts (titles, names, years...) are the file's own bytes up to a zero
+ * byte, as the file has them: Atari ST files use the Atari ST character set
+ * (0x81 is u with diaeresis, 0x9E sharp s), which is not converted here. A
+ * program that shows them converts them.
  */
 #ifndef API68_H
 #define API68_H
+
+#include <stdarg.h>
+
+/* The version of this header; api68_version() tells the version of the
+ * library a program runs with. API68_VERSION is major * 10000 + minor * 100 +
+ * patch, 10100 for 1.1.0. */
+#define API68_VERSION_MAJOR 1
+#define API68_VERSION_MINOR 1
+#define API68_VERSION_PATCH 0
+#define API68_VERSION (API68_VERSION_MAJOR * 10000 + API68_VERSION_MINOR * 100 + API68_VERSION_PATCH)
+#define API68_VERSION_TEXT "1.1.0"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-#include <stdarg.h>
+/* An unsigned count of 64 bits. C89 has no such type: GCC and Clang give
+ * `unsigned long long` there as an extension, Microsoft's compilers
+ * `unsigned __int64`. */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+typedef unsigned long long api68_uint64_t;
+#elif defined(__GNUC__)
+__extension__ typedef unsigned long long api68_uint64_t;
+#elif defined(_MSC_VER)
+typedef unsigned __int64 api68_uint64_t;
+#else
+#error "api68.h needs a 64-bit integer type: compile as C99 or later"
+#endif
 
 typedef struct api68_s api68_t; /* an instance */
 
@@ -24,7 +70,8 @@ typedef int (*api68_debug_t)(void* cookie, const char* format, va_list arguments
 
 /* What api68_init is given. Zero-filled fields take the library's defaults. */
 typedef struct api68_setup_s {
-    unsigned int sampling_rate;   /* Hz; 0 for the configured rate. On return, the rate in effect. */
+    unsigned int sampling_rate;   /* Hz; 0 for the configured rate. A rate below 8000 Hz is taken as
+                                     8000, one above 192000 Hz as 192000. On return, the rate in effect. */
     api68_alloc_t alloc_handler;  /* memory for the library (malloc when none) */
     api68_free_t free_handler;    /* its release (free when none) */
     const char* user_path;        /* user directory; none: $SC68_HOME, else (Windows) %APPDATA%\sc68, else $HOME/.sc68 */
@@ -42,16 +89,28 @@ enum {
     API68_ERROR = -1
 };
 
-/* Create the instance; none when one already exists or on failure. Reads the
- * configuration file "config.txt" from the user directory. */
+/* The hardware a track plays on (api68_music_info_t.hardware), bits that
+ * combine: an STE track has API68_HARDWARE_YM | API68_HARDWARE_STE_DMA. */
+enum {
+    API68_HARDWARE_YM = 0x01,      /* Atari ST: the YM-2149 sound chip (and the MFP's timers) */
+    API68_HARDWARE_STE_DMA = 0x02, /* Atari STE: DMA sound, MicroWire and LMC1992 */
+    API68_HARDWARE_AMIGA = 0x04    /* Amiga: Paula */
+};
+
+/* Create an instance; none on failure (the reason goes to the list without
+ * an instance, api68_error(NULL)). Reads the configuration file "config.txt"
+ * from the user directory (at most its first 2 MiB; a longer file is not
+ * written back). `setup` may be none. */
 api68_t* api68_init(api68_setup* setup);
 
-/* Write the configuration back and release the instance. */
+/* Write the configuration back and release the instance. None is fine. */
 void api68_shutdown(api68_t* instance);
 
 /* Load a disk from memory (exactly `size` bytes) or from a named file (gzip
  * accepted). 0 on success; non-zero on failure, also when a disk is already
- * loaded. Loading requests the configured track ("force_track"). */
+ * loaded. Loading requests the configured track ("force_track").
+ * api68_load_buffer copies the bytes it needs: the caller's buffer may be
+ * changed or released as soon as it returns. */
 int api68_load_buffer(api68_t* instance, const void* buffer, int size);
 int api68_load_path(api68_t* instance, const char* path);
 
@@ -72,11 +131,20 @@ int api68_play(api68_t* instance, int track);
  * call returns at once with API68_CHANGE (or API68_CHANGE | API68_STOPPED),
  * writing nothing more. When a track ends (API68_END) the next one is
  * requested, or a stop after the last. With nothing playing and nothing
- * requested the frames are silence and the status is API68_IDLE. */
+ * requested the frames are silence and the status is API68_IDLE.
+ *
+ * So the call that starts a track (the first after loading, api68_play,
+ * api68_rewind or a track's end in an earlier call) writes no frame at all:
+ * the buffer keeps what it held, the result is API68_CHANGE, and
+ * api68_render_counted reports 0 frames written. The track's first frame
+ * comes with the next call. A caller that needs a full buffer every time
+ * clears it first or calls again; the intro relies on this, its first buffer
+ * being the silence it was given. */
 int api68_render(api68_t* instance, void* buffer, int frames);
 
 /* The same, telling how many frames were written into `*written` (may be
- * none), so that a caller rendering blocks knows where a track ended. */
+ * none), so that a caller rendering blocks knows where a track ended: the
+ * frames up to a track's end, 0 for a call that starts one. */
 int api68_render_counted(api68_t* instance, void* buffer, int frames, int* written);
 
 /* Request track 1 from its start. 0, or -1 when no disk is loaded. */
@@ -85,9 +153,11 @@ int api68_rewind(api68_t* instance);
 /* Request that playing stops. 0, or -1 when no disk is loaded. */
 int api68_request_stop(api68_t* instance);
 
-/* The oldest message of the library's error list (removed from it), or none.
- * Works without an instance too (why api68_init failed). The text stays valid
- * until the next call. */
+/* The oldest message of the instance's error list (removed from it), or
+ * none. Without an instance: the oldest message of the list without one (why
+ * api68_init failed), from any thread. The text stays valid until the next
+ * api68_error call for the same instance (without an instance: on the same
+ * thread). */
 const char* api68_error(api68_t* instance);
 
 /* What a track of the loaded disk is. */
@@ -98,7 +168,7 @@ typedef struct api68_music_info_s {
     const char* title;
     const char* author;
     const char* composer;
-    unsigned int hardware;     /* 1 Atari ST (YM-2149), 2 STE DMA sound, 4 Amiga (Paula) */
+    unsigned int hardware;     /* API68_HARDWARE_ bits: YM-2149, STE DMA sound, Amiga (Paula) */
     unsigned int frequency;    /* replay passes a second */
     unsigned int frames;       /* replay passes before the track ends */
     unsigned int time_ms;      /* its play time */
@@ -117,7 +187,7 @@ typedef struct api68_music_info_s {
     unsigned int start_ms;     /* sum of the play times of the tracks before this one */
     /* The exact length (frames, time_ms and start_ms keep their 32-bit
      * meaning: time_ms wraps for tracks longer than 49.7 days): */
-    unsigned long long length_frames; /* its play time in output frames at api68_sampling_rate: frames /
+    api68_uint64_t length_frames;     /* its play time in output frames at api68_sampling_rate: frames /
                                          frequency seconds to the nearest frame (halves up), where playing
                                          ends; 64-bit, it never wraps */
     int length_known;          /* 1: the file gives the length; 0: none, the configured "default_time"
@@ -168,12 +238,15 @@ unsigned int api68_sampling_rate(api68_t* instance);
  * the track's init routine is called; and the end of each
  * replay pass as `reg` -1, with the pass number (from 0) as `value` and the
  * pass's end as `cycle`. Tracks of other hardware log only their passes. A
- * null handler ends the log. 0, or -1 without an instance. */
-typedef void (*api68_register_log_t)(void* cookie, int reg, int value, unsigned long long cycle);
+ * null handler ends the log. The handler is called on the thread of the
+ * render call, before it returns. 0, or -1 without an instance. */
+typedef void (*api68_register_log_t)(void* cookie, int reg, int value, api68_uint64_t cycle);
 int api68_set_register_log(api68_t* instance, api68_register_log_t handler, void* cookie);
 
 /* The library's version as one number, major * 10000 + minor * 100 + patch
- * (10100 for 1.1.0), and as text ("1.1.0"). Both work without an instance. */
+ * (10100 for 1.1.0), and as text ("1.1.0"). Both work without an instance.
+ * They equal API68_VERSION and API68_VERSION_TEXT of the header the library
+ * was built with. */
 int api68_version(void);
 const char* api68_version_text(void);
 

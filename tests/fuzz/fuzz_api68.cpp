@@ -7,9 +7,10 @@
 // of the known flags.
 //
 // Each input costs little emulated time, so that a minute's run explores
-// thousands of them: the library renders at its lowest rate, every routine
+// tens of thousands of them: one instance plays them all (each track's start
+// resets its machine), the library renders at its lowest rate, every routine
 // call (init, play) is cut off after callCycles, a pass lasts a fiftieth of
-// a second at most and a track 8 passes, and about 50 ms are rendered.
+// a second at most and a track 4 passes, and about 25 ms are rendered.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,6 @@
 
 #include "api/instance68.h"
 #include "api68.h"
-#include "core/error68.h"
 #include "sc68/support/sc68_file.h"
 
 namespace {
@@ -33,11 +33,11 @@ constexpr std::uint32_t machines[] = {
 };
 
 constexpr unsigned samplingRate = 8000;            // the lowest the library takes
-constexpr std::uint64_t callCycles = 40000;        // a routine call's work at most
-constexpr std::uint32_t lowestFrequency = 50;      // replay passes a second, but for 0 (the default)
-constexpr std::uint32_t frequencySpan = 1200;      // frequencies above 1000 are refused
-constexpr int blockFrames = 100;
-constexpr int singleFrames = 40;
+constexpr std::uint64_t callCycles = 16000;        // a routine call's work at most
+constexpr std::uint32_t lowestFrequency = 200;     // replay passes a second, but for 0 (the default, 50)
+constexpr std::uint32_t frequencySpan = 1100;      // frequencies above 1000 are refused
+constexpr int blockFrames = 25;
+constexpr int singleFrames = 5;
 
 // Input bytes: load address (2), frequency (2), passes (1), D0 (4), machine (1), unused (2).
 constexpr std::size_t headerSize = 12;
@@ -55,60 +55,68 @@ std::vector<std::uint8_t> musicFile(const std::uint8_t* data, std::size_t size)
         .number("TY", machines[data[9] % std::size(machines)])
         .number("AT", read16(data) << 4)  // 0 .. 0xFFFF0 (0: the default)
         .number("FQ", frequency)
-        .number("FR", 1 + data[4] % 8)  // passes
+        .number("FR", 1 + data[4] % 4)  // passes
         .number("D0", std::uint32_t(data[5]) << 24 | std::uint32_t(data[6]) << 16 | read16(data + 7))
         .chunk("DA", data + headerSize, size - headerSize)
         .chunk("EF", {})
         .file();
 }
 
-// The library's memory. Its big blocks (the machine's RAM, a megabyte or
-// two) are kept for the next input rather than handed back: fresh pages for
-// every input cost more than all the rest of a run. Small ones come and go.
+// The library's memory. Its big blocks (the machine's RAM, 512 KiB to 4 MiB,
+// and a disk's block) are kept for the next input rather than handed back:
+// fresh pages for every input cost more than all the rest of a run. A block
+// is kept in the class of its size rounded up to a power of two, and a class
+// keeps two, so that a disk's odd sizes never push a machine's RAM out.
 class Memory {
 public:
     static void* allocate(unsigned int size) { return memory.take(size); }
     static void release(void* block) { memory.keep(block); }
 
 private:
-    static constexpr std::size_t big = 64 * 1024;
-    static constexpr int slots = 8;
+    static constexpr int smallestClass = 16;  // 64 KiB: smaller blocks come and go
+    static constexpr int classes = 8;         // up to 8 MiB
+    static constexpr int perClass = 2;
     struct Block {
         void* data;
-        std::size_t size;
         bool inUse;
     };
 
+    static int classOf(std::size_t size)
+    {
+        int sizeClass = smallestClass;
+        while ((std::size_t(1) << sizeClass) < size)
+            ++sizeClass;
+        return sizeClass - smallestClass;
+    }
+
     void* take(std::size_t size)
     {
-        if (size < big)
+        const int sizeClass = classOf(size);
+        if (size < (std::size_t(1) << smallestClass) || sizeClass >= classes)
             return std::malloc(size);
-        for (Block& block : blocks_)
-            if (block.data && !block.inUse && block.size == size) {
+        for (Block& block : blocks_[sizeClass])
+            if (!block.inUse) {
+                if (!block.data)
+                    block.data = std::malloc(std::size_t(1) << (sizeClass + smallestClass));
                 block.inUse = true;
                 return block.data;
             }
-        for (Block& block : blocks_)
-            if (!block.inUse) {
-                std::free(block.data);
-                block = {std::malloc(size), size, true};
-                return block.data;
-            }
-        return std::malloc(size);  // more big blocks at once than slots: not kept
+        return std::malloc(size);  // more big blocks of a class at once than kept: not kept
     }
 
     void keep(void* data)
     {
-        for (Block& block : blocks_)
-            if (block.data == data && data) {
-                block.inUse = false;
-                return;
-            }
+        for (auto& sizeClass : blocks_)
+            for (Block& block : sizeClass)
+                if (block.data == data && data) {
+                    block.inUse = false;
+                    return;
+                }
         std::free(data);
     }
 
     static Memory memory;
-    Block blocks_[slots] = {};
+    Block blocks_[classes][perClass] = {};
 };
 Memory Memory::memory;
 
@@ -116,6 +124,27 @@ void checkStatus(int status)
 {
     if (status != -1 && (status & ~0x35))
         __builtin_trap();
+}
+
+// The instance every input plays on. Made once: an input starts from the
+// machine its track's start resets (RAM cleared and loaded, every chip
+// reset), not from a new instance, whose making costs more than the playing.
+api68_t* keptInstance()
+{
+    static api68_t* instance = [] {
+        api68_setup setup{};
+        setup.alloc_handler = Memory::allocate;
+        setup.free_handler = Memory::release;
+        setup.sampling_rate = samplingRate;
+        setup.user_path = "";  // no configuration file
+        setup.shared_path = "";
+        api68_t* made = api68_init(&setup);
+        if (!made)
+            __builtin_trap();
+        made->machine.limitRoutineCycles(callCycles);
+        return made;
+    }();
+    return instance;
 }
 
 }  // namespace
@@ -126,29 +155,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::vector<std::uint8_t> file = musicFile(data, size);
 
-    api68_setup setup{};
-    setup.alloc_handler = Memory::allocate;
-    setup.free_handler = Memory::release;
-    setup.sampling_rate = samplingRate;
-    setup.user_path = "";  // no configuration file
-    setup.shared_path = "";
-    api68_t* instance = api68_init(&setup);
-    if (!instance)
-        __builtin_trap();
-    instance->machine.limitRoutineCycles(callCycles);
+    api68_t* instance = keptInstance();
     if (api68_load_buffer(instance, file.data(), int(file.size())) == 0) {
         std::int16_t frames[2 * blockFrames];
-        checkStatus(api68_render(instance, frames, blockFrames));
+        checkStatus(api68_render(instance, frames, blockFrames));  // the track starts
         checkStatus(api68_render(instance, frames, blockFrames));
         for (int i = 0; i < singleFrames; ++i)
             checkStatus(api68_render(instance, frames + 2 * i, 1));
-        api68_rewind(instance);
-        checkStatus(api68_render(instance, frames, blockFrames));
-        checkStatus(api68_render(instance, frames, blockFrames));
         api68_request_stop(instance);
         checkStatus(api68_render(instance, frames, blockFrames));
+        if (api68_unload(instance) != 0)
+            __builtin_trap();
     }
-    api68_shutdown(instance);
-    sc68::clearErrors();
+    instance->errors.clear();
     return 0;
 }

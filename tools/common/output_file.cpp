@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "removal_on_signal.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -33,7 +35,19 @@ void useBinaryMode(std::FILE* file)
 std::FILE* createBeside(const std::string& target, std::string& name)
 {
     std::string pattern = target + ".XXXXXX";
-    int descriptor = ::mkstemp(pattern.data());
+    int descriptor = -1;
+    {
+        // A signal that ends the tool removes the file: none comes between
+        // its making and its registering.
+        tool::SignalsHeld held;
+        descriptor = ::mkstemp(pattern.data());
+        if (descriptor >= 0 && !tool::removeOnSignal(pattern.c_str())) {
+            ::close(descriptor);
+            ::remove(pattern.c_str());
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+    }
     if (descriptor < 0)
         return nullptr;
 #ifndef _WIN32
@@ -54,7 +68,9 @@ std::FILE* createBeside(const std::string& target, std::string& name)
     if (!file) {
         int saved = errno;
         ::close(descriptor);
+        tool::SignalsHeld held;
         ::remove(pattern.c_str());
+        tool::keepOnSignal(pattern.c_str());
         errno = saved;
         return nullptr;
     }
@@ -108,6 +124,11 @@ bool OutputFile::open(const std::string& path)
     return true;
 }
 
+int OutputFile::descriptor() const
+{
+    return file_ ? ::fileno(file_) : -1;
+}
+
 bool OutputFile::write(const void* bytes, std::size_t size)
 {
     if (!file_ || failed())
@@ -150,7 +171,12 @@ bool OutputFile::commit()
     }
     if (!temporary_.empty()) {
         std::error_code error;
-        fs::rename(temporary_, target_, error);
+        {
+            tool::SignalsHeld held;
+            fs::rename(temporary_, target_, error);
+            if (!error)
+                tool::keepOnSignal(temporary_.c_str());
+        }
         if (error) {
             reason_ = "cannot rename the finished file: " + error.message();
             discard();
@@ -167,7 +193,9 @@ void OutputFile::discard()
         std::fclose(file_);
     file_ = nullptr;
     if (!temporary_.empty()) {
+        tool::SignalsHeld held;
         std::remove(temporary_.c_str());
+        tool::keepOnSignal(temporary_.c_str());
         temporary_.clear();
     }
 }

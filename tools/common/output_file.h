@@ -6,6 +6,7 @@
 // standard output. A name that exists but is not a regular file (a device
 // such as /dev/null, a named pipe) is written in place. Every write is
 // checked; the first failure's reason is kept and later writes do nothing.
+// A signal that ends the tool removes the temporary file (removal_on_signal.h).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,10 @@ class OutputFile {
     bool commit();
     // The temporary file removed (nothing for standard output or a device).
     void discard();
+
+    // The open file's descriptor, for a library that writes through one
+    // (what it writes bypasses write() and rewrite()); -1 when none is open.
+    int descriptor() const;
 
     bool failed() const { return !reason_.empty(); }
     // Why it failed: "cannot write: No space left on device".

@@ -1,4 +1,4 @@
-// api68_ as the music player relies on it: one instance, one disk, track
+// api68_ as the music player relies on it: an instance, one disk, track
 // requests applied by render, the status flags, and clean failures.
 #include <gtest/gtest.h>
 
@@ -13,15 +13,17 @@ namespace {
 
 constexpr int trackStarted = 4, trackEnded = 0x10, playingStopped = 0x24, idle = 1;
 
-TEST(Api, SecondInstanceIsRefusedWhileTheFirstLives)
+TEST(Api, ASecondInstanceLivesBesideTheFirst)
 {
     Library library;
     api68_setup setup{};
-    EXPECT_EQ(api68_init(&setup), nullptr);
-    EXPECT_NE(api68_error(nullptr), nullptr);
+    api68_t* second = api68_init(&setup);
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(api68_error(nullptr), nullptr);
     api68_shutdown(library.instance);
     library.instance = api68_init(&setup);
     EXPECT_NE(library.instance, nullptr);
+    api68_shutdown(second);
 }
 
 TEST(Api, OneDiskAtATime)

@@ -4,7 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -329,6 +331,41 @@ TEST(Config, AnOverLongLineIsNotWrittenBackMisread)
     ASSERT_FALSE(messages.empty());
     EXPECT_NE(messages.front().find("1 line(s)"), std::string::npos) << messages.front();
     EXPECT_NE(messages.front().find("too long"), std::string::npos) << messages.front();
+}
+
+TEST(Config, AFileLongerThanTheBoundIsReadOnlyThatFarAndNeverWrittenBack)
+{
+    TempDir home;
+    const std::string path = home / "config.txt";
+    // The bound falls inside "default_time=1800", after "default_time=18";
+    // force_track=4 lies past it, and then 4 GiB of zero bytes (a sparse file).
+    const std::string head = "amiga_blend=7\n#";
+    const std::string text = head + std::string(sc68::longestConfigFile - head.size() - 16, '-') +
+                             "\ndefault_time=1800\nforce_track=4\n";
+    writeFile(path, text);
+    constexpr std::uintmax_t size = std::uintmax_t(4) << 30;
+    std::filesystem::resize_file(path, size);
+
+    Config68 config = sc68::defaultConfig();
+    sc68::ConfigReading reading;
+    ASSERT_TRUE(sc68::readConfig(config, home.str().c_str(), &reading));
+    EXPECT_TRUE(reading.cut);
+    EXPECT_EQ(config.amigaBlend, 7);
+    EXPECT_EQ(config.defaultTime, 180);  // the line cut at the bound is not read as 18
+    EXPECT_EQ(config.forceTrack, 1);
+
+    // An instance says so once and leaves the file as it is.
+    const std::vector<std::string> messages = debugMessagesOfARun(home.str());
+    const auto said = std::count_if(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.find("is longer than 2097152 bytes: the rest is ignored") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    std::ifstream in(path, std::ios::binary);
+    std::string start(text.size(), '\0');
+    in.read(start.data(), std::streamsize(start.size()));
+    EXPECT_EQ(start, text);
+    std::filesystem::resize_file(path, 0);
 }
 
 TEST(Config, DirectoriesComeFromTheEnvironment)

@@ -15,6 +15,7 @@ namespace {
 
 const std::vector<std::string> tools = {
     "sc68info", "sc68render", "sc68play", "sc68dump", "sndh-bench", "m68k-bench", "m68k-singlestep", "tunegen",
+    "threads-bench",
 #ifdef ZR_SC68_BENCH
     "sc68-bench",
 #endif
@@ -65,7 +66,7 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sc68info", {missing}, 1, "sc68info: /nonexistent/missing.sc68: cannot load: "},
         {"sc68info", {missing}, 1, "(open failure)"},
 
-        {"sc68render", {missing}, 2, "no output file (-o)"},
+        {"sc68render", {missing}, 1, "sc68render: /nonexistent/missing.sc68: cannot load: "},  // output named after it
         {"sc68render", {"-o", "x.wav"}, 2, "no input file"},
         {"sc68render", {"a.sc68", "b.sc68", "-o", "x.wav"}, 2, "one input file at a time"},
         {"sc68render", {missing, "-o", "x.wav", "-t"}, 2, "-t needs a value (N)"},
@@ -109,6 +110,9 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sndh-bench", {"--machine", ""}, 2, "--machine: '' is not a machine"},
         {"sc68info", {missing, "--machine"}, 2, "--machine needs a value (st|ste)"},
         {"sndh-bench", {missing}, 1, "sndh-bench: /nonexistent/missing.sc68: cannot load: "},
+        {"threads-bench", {"-j", "1"}, 2, "-j: '1' is not a count of threads (2 to 64)"},
+        {"threads-bench", {"-s", "0"}, 2, "-s: '0' is not a length in seconds"},
+        {"threads-bench", {missing, "-s", "0.1"}, 1, "threads-bench: /nonexistent/missing.sc68: cannot be played: "},
 
 #ifdef ZR_SC68_BENCH
         {"sc68-bench", {"-s", "0"}, 2, "-s: '0' is not a length in seconds (above 0, at most 170)"},

@@ -3,11 +3,17 @@
 // told with their reason, and a file that is complete or not there at all.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "tools/support/test_files.h"
 #include "tools/support/tool_process.h"
@@ -191,6 +197,81 @@ TEST_F(RenderOutput, AFailedRunLeavesAnExistingFileAsItWasAndNothingElse)
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
     EXPECT_EQ(listing(dir.str()), (std::vector<std::string>{"broken.sc68", "in.sc68", "kept.wav"}));
+}
+
+TEST_F(RenderOutput, AnOutputThatIsTheInputIsRefused)
+{
+    const std::string before = readFile(input);
+    std::filesystem::create_symlink(input, dir / "link.sc68");
+    const std::string numberedInput = writeSc68(dir / "tune-02.sc68", {squareTrack(0, 400, 60), squareTrack(1, 300, 60)});
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string named;  // the output the message names
+    };
+    const Case cases[] = {
+        {{input, "-s", "1", "-o", input}, input},
+        {{input, "-s", "1", "-o", dir / "./in.sc68"}, dir / "./in.sc68"},
+        {{input, "-s", "1", "-o", dir / "link.sc68"}, dir / "link.sc68"},  // a link to the input
+        {{dir / "link.sc68", "-s", "1", "-o", input}, input},               // the input through a link
+        {{numberedInput, "--all", "-s", "1", "-o", dir / "tune.sc68"}, dir / "tune-02.sc68"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " -o " + c.arguments.back());
+        ToolRun run = runTool("sc68render", c.arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find("sc68render: " + c.named + " is the input file"), std::string::npos) << run.err;
+        EXPECT_EQ(readFile(input), before);
+        EXPECT_EQ(listing(dir.str()), (std::vector<std::string>{"in.sc68", "link.sc68", "tune-02.sc68"}));
+    }
+}
+
+// sc68render started on a render that lasts minutes; ended by `signal` once
+// its temporary file is there. The status, as a shell would tell it.
+int renderEndedBy(int signal, const TempDir& dir, const std::string& input)
+{
+    const std::string home = dir / "home";
+    std::filesystem::create_directory(home);
+    writeFile(home + "/config.txt", "default_time=86400\n");
+    const std::string program = toolPath("sc68render"), output = dir / "out.wav";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The child starts with every signal at its default and none blocked,
+        // whatever the test runner set, and writes no core file.
+        for (int each = 1; each < NSIG; ++each)
+            ::signal(each, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::setenv("SC68_HOME", home.c_str(), 1);
+        ::freopen("/dev/null", "w", stdout);
+        ::execl(program.c_str(), program.c_str(), input.c_str(), "-t", "2", "-s", "20000", "-o", output.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool begun = false;
+    for (int wait = 0; wait < 2000 && !begun; ++wait) {
+        for (const std::string& name : listing(dir.str()))
+            begun = begun || name.rfind("out.wav.", 0) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(begun) << "no temporary file appeared";
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST_F(RenderOutput, EveryTerminatingSignalRemovesTheTemporaryFile)
+{
+    const int signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                           SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGTRAP, SIGSEGV, SIGRTMIN};
+    for (int signal : signals) {
+        SCOPED_TRACE(std::string(::strsignal(signal)) + " (" + std::to_string(signal) + ")");
+        EXPECT_EQ(renderEndedBy(signal, dir, input), 128 + signal);
+        EXPECT_EQ(listing(dir.str()), (std::vector<std::string>{"home", "in.sc68"}));
+    }
 }
 
 TEST(RenderSndh, EachRealFileRendersAMinuteWithoutAFault)

@@ -101,7 +101,7 @@ TEST(Sc68Render, RefusesWhatItCannotDo)
     writeFile(dir / "in.sc68", std::string(disk.begin(), disk.end()));
     const std::string in = "'" + (dir / "in.sc68") + "'";
     const std::string out = " -o '" + (dir / "out.wav") + "'";
-    EXPECT_EQ(run(in, dir).status, 2);                   // no output
+    EXPECT_EQ(run(out, dir).status, 2);                  // no input (without -o the output is named after it)
     EXPECT_EQ(run(in + " -s zero" + out, dir).status, 2);
     EXPECT_EQ(run(in + " -t 0" + out, dir).status, 2);
     ToolRun missing = run("'" + (dir / "missing.sc68") + "'" + out, dir);
