@@ -19,6 +19,7 @@ enum OptionId { jsonOption, keysOption };
 constexpr tool::Option options[] = {
     {jsonOption, 'j', "json", nullptr, "everything as one JSON object a file, one a line"},
     {keysOption, 0, "keys", nullptr, "the \"key: value\" lines of earlier versions"},
+    tool::verboseOption,
 };
 
 constexpr tool::Tool description = {
@@ -27,7 +28,8 @@ constexpr tool::Tool description = {
     "Shows what SC68 and SNDH files (gzip or ICE! packed too) hold: title, composer,\n"
     "tracks with their lengths and hardware, and the file's tags.",
     options,
-    "Texts from the files are printed with control characters escaped (\\e, \\n, \\x01).\n",
+    "Texts from the files are Atari ST characters, printed as UTF-8, with control\n"
+    "characters escaped (\\e, \\n, \\x01).\n",
 };
 
 enum class Format { text, json, keys };
@@ -35,7 +37,7 @@ enum class Format { text, json, keys };
 bool describe(api68_t* instance, const char* path, Format format, bool first)
 {
     if (api68_load_path(instance, path) != 0) {
-        tool::failure(description, "%s", tool::withReasons(tool::printable(path) + ": cannot load", instance).c_str());
+        tool::failure(description, "%s", tool::loadFailure(path, instance).c_str());
         return false;
     }
     FileInfo file{path, {}};
@@ -87,7 +89,5 @@ int main(int argc, char** argv)
             status = tool::exitFailure;
     }
     api68_shutdown(instance);
-    if (std::fflush(stdout) != 0)
-        return tool::failure(description, "cannot write the output");
     return status;
 }

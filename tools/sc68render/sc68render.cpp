@@ -19,6 +19,7 @@
 #include "api68.h"
 #include "command_line.h"
 #include "library_messages.h"
+#include "atari_text.h"
 #include "printable_text.h"
 #include "wav_writer.h"
 
@@ -37,6 +38,7 @@ constexpr tool::Option options[] = {
     {rateOption, 'r', "rate", "HZ", "output rate, 8000 to 192000; default: the configured one"},
     {outputOption, 'o', "output", "OUT.wav", "the WAV file to write; \"-\" for standard output"},
     {allOption, 'a', "all", nullptr, "render every track, into OUT-01.wav, OUT-02.wav, ..."},
+    tool::verboseOption,
 };
 
 constexpr tool::Tool description = {
@@ -131,9 +133,9 @@ int renderTrack(api68_t* instance, const Settings& settings, const std::string& 
     const unsigned rate = api68_sampling_rate(instance);
     const double seconds = settings.seconds ? settings.seconds : std::min(info.time_ms / 1000.0, longestDefault);
     const auto wanted = static_cast<long long>(seconds * rate);
-    std::string title = tool::printable(info.title);
+    std::string title = tool::fileText(info.title);
     if (info.author && *info.author)
-        title += " - " + tool::printable(info.author);
+        title += " - " + tool::fileText(info.author);
     std::fprintf(talk, "track %d/%d: %s, %u Hz replay, %u Hz output%s%s\n", info.track, info.tracks, title.c_str(),
                  info.frequency, rate, settings.all ? " -> " : "", settings.all ? tool::printable(path).c_str() : "");
 
@@ -201,7 +203,7 @@ int run(const Settings& settings, api68_t* instance)
 
     if (api68_load_path(instance, settings.input) != 0)
         return tool::failure(description, "%s",
-                             tool::withReasons(tool::printable(settings.input) + ": cannot load", instance).c_str());
+                             tool::loadFailure(settings.input, instance).c_str());
     const std::string output = settings.output;
     std::FILE* talk = output == "-" ? stderr : stdout;  // the lines about the tracks
     std::vector<int> tracks;

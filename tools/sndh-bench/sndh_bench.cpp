@@ -67,7 +67,7 @@ bool timeRendering(const char* path, double seconds, bool warn, Timing& best)
     setup.user_path = "";  // no configuration file: the defaults, every run
     api68_t* instance = api68_init(&setup);
     if (!instance || api68_load_path(instance, path) != 0) {
-        tool::failure(description, "%s", tool::withReasons(tool::printable(path) + ": cannot load", instance).c_str());
+        tool::failure(description, "%s", tool::loadFailure(path, instance).c_str());
         api68_shutdown(instance);
         return false;
     }
