@@ -8,8 +8,11 @@
 
 // "[1/2] tune.sc68  track 1/3  Title - Composer  0:12 / 3:00 [####------]  50 Hz, Amiga (Paula)",
 // fitted into `columns` columns: the title is shortened first, then the
-// progress bar and the replay rate and hardware give way.
-std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, int columns);
+// progress bar and the replay rate and hardware give way, then the title,
+// the track and the file's name; the time stays to the last. `marks` follow
+// the time ("repeat", "+3 dB").
+std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, int columns,
+                       const std::string& marks = "");
 
 // "tune.sc68: track 1/3: Title - Composer (3:00, 50 Hz, Amiga (Paula))".
 std::string trackLine(const NowPlaying& playing, unsigned rate);
