@@ -4,7 +4,9 @@
 // thread, the best of three runs, and prints for each file how much faster
 // than real time it went: by the thread's own CPU time (what one core gives,
 // whatever else the machine does) and by the wall clock. Without files: the
-// SNDH files of tests/data/sndh. One line a file:
+// SNDH files of tests/data/sndh and worst_case.sndh, our own replay that keeps
+// all four MFP timers writing the YM at 8-16 kHz (tools/sndh-bench/worst_case.s).
+// One line a file:
 //   Bla.sndh: 60 s in 0.089 s of CPU: 674 x realtime (wall clock: 0.093 s, 645 x)
 #include <algorithm>
 #include <chrono>
@@ -32,7 +34,8 @@ constexpr tool::Tool description = {
     "[OPTIONS] [FILE...]",
     "Renders each file's default track on this thread (the best of three runs) and\n"
     "prints how much faster than real time it went, by the thread's CPU time and by\n"
-    "the wall clock. Without files: the SNDH files of tests/data/sndh.",
+    "the wall clock. Without files: the SNDH files of tests/data/sndh and a worst\n"
+    "case of our own (four MFP timers at 8-16 kHz writing the YM-2149).",
     options,
     nullptr,
 };
@@ -104,9 +107,13 @@ int main(int argc, char** argv)
         if (given.option->id == secondsOption && !tool::readSeconds(given.value, 3600, seconds))
             return tool::badValue(description, given, "a length in seconds (above 0, at most 3600)");
     std::vector<std::string> files(line.operands.begin(), line.operands.end());
-    if (files.empty())
+    if (files.empty()) {
         for (const char* leaf : defaultFiles)
             files.push_back(std::string(ZR_SNDH_DIR) + "/" + leaf);
+#ifdef ZR_WORST_CASE_SNDH
+        files.push_back(ZR_WORST_CASE_SNDH);
+#endif
+    }
 
     int status = 0;
     for (const std::string& path : files) {
