@@ -1,6 +1,7 @@
 #include "library_messages.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -112,7 +112,7 @@ TEST(CommandLineNumbers, PointsInATrackAndDecimalsTakeOnlyPlainForms)
         double value = 99;
         EXPECT_TRUE(tool::readDecimal(good.text, -60, 20, value));
         EXPECT_DOUBLE_EQ(value, good.value);
-        EXPECT_FALSE(std::signbit(value));
+        EXPECT_FALSE(value == 0 && std::signbit(value));  // no "-0 dB"
     }
     for (const char* bad : {"", "-", "+", ".", "20.01", "-61", "1e1", "--1", "+-1", " 1", "1 ", "0x1", "inf", "nan", "1.2.3"}) {
         SCOPED_TRACE(bad);
@@ -148,7 +148,7 @@ TEST(AtariText, TheHighHalfIsTheAtariStTableAsUtf8)
     }
     EXPECT_EQ(tool::fileText(nullptr), "");
     EXPECT_EQ(tool::fileJson(nullptr), "null");
-    EXPECT_EQ(tool::fileJson("\x81ber \"x\"\x1b"), "\"\xc3\xbc" "ber \\\"x\\\"\\u001b\"");
+    EXPECT_EQ(tool::fileJson("\x81" "ber \"x\"\x1b"), "\"\xc3\xbc" "ber \\\"x\\\"\\u001b\"");
 
     // Every byte of the high half is one character, of two or three bytes,
     // none of them a control.
