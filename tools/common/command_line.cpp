@@ -28,12 +28,13 @@ bool verboseGiven = false;
 // however main returned: a full disk or a closed descriptor must not pass
 // for success. What could not be written is lost; the status says so.
 const char* outputOwner = nullptr;
+int outputError = 0;  // the reason of the first failed flush
 
 extern "C" void checkStandardOutput()
 {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
-    const int reason = errno;
+    const int reason = outputError ? outputError : flushed ? 0 : errno;
     if (flushed && !std::ferror(stdout))
         return;
     std::fprintf(stderr, "%s: cannot write to standard output%s%s\n", outputOwner, reason ? ": " : "",
@@ -162,6 +163,13 @@ int failure(const Tool& tool, const char* format, ...)
 bool verbose()
 {
     return verboseGiven;
+}
+
+void flushStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 && !outputError)
+        outputError = errno;
 }
 
 int readCommandLine(const Tool& tool, int argc, char** argv, CommandLine& line)

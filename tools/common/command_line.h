@@ -69,6 +69,10 @@ int readCommandLine(const Tool& tool, int argc, char** argv, CommandLine& line);
 // --verbose was given.
 bool verbose();
 
+// Flushes standard output, keeping the reason of a failure for the message
+// at the end (a tool that flushes as it goes calls this, not fflush).
+void flushStandardOutput();
+
 void printUsage(const Tool& tool, std::FILE* out);
 void printVersion(const Tool& tool, std::FILE* out);
 

@@ -191,7 +191,7 @@ class Screen {
             return;
         const std::size_t columns = tool::columnsOf(line);
         std::printf("\r%s%s", line.c_str(), std::string(drawn_ > columns ? drawn_ - columns : 0, ' ').c_str());
-        std::fflush(stdout);
+        tool::flushStandardOutput();
         last_ = line;
         drawn_ = columns;
     }
@@ -207,14 +207,14 @@ class Screen {
     {
         clear();
         std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
+        tool::flushStandardOutput();
     }
 
     void clear()
     {
         if (shown_ && drawn_) {
             std::printf("\r%s\r", std::string(drawn_, ' ').c_str());
-            std::fflush(stdout);
+            tool::flushStandardOutput();
         }
         drawn_ = 0;
         last_.clear();
@@ -225,7 +225,7 @@ class Screen {
     {
         if (shown_ && drawn_)
             std::printf("\n");
-        std::fflush(stdout);
+        tool::flushStandardOutput();
         drawn_ = 0;
     }
 
@@ -256,7 +256,7 @@ int play(const Settings& settings, api68_t* instance, UINT deviceId)
     events.trackStarted = [statusShown, rate](const NowPlaying& playing) {
         if (!statusShown) {
             std::printf("%s\n", trackLine(playing, rate).c_str());
-            std::fflush(stdout);
+            tool::flushStandardOutput();
         }
     };
     Playlist playlist(instance, settings.playlist, events);

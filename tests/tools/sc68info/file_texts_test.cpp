@@ -102,20 +102,21 @@ TEST(FileTexts, Sc68infoShowsTheSndhTags)
 }
 
 // Titles and names are the Atari ST's characters, shown as UTF-8 by every
-// output of sc68info (0x81 is ü, 0x94 ö, 0x9E ß, 0xE1 β).
+// output of sc68info (0x81 is ü, 0x94 ö, 0x9E ß, 0xE1 β). The tags keep
+// HDNS at an even offset.
 TEST(FileTexts, AtariStCharactersAreShownAsUtf8)
 {
     TempDir dir;
-    const std::string sndh = writeSndh(dir / "atari.sndh", "TITLGr\x81\x9e aus K\x94ln\0COMMJ\xe1rg\0HDNS"s);
+    const std::string sndh = writeSndh(dir / "atari.sndh", "TITLGr\x81\x9e" " aus K\x94ln \xe1\0COMMSch\x94n\0HDNS"s);
     ToolRun text = runTool("sc68info", {sndh}, {});
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("Title:     Grüß aus Köln\n"), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find("Composer:  Jβrg\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Title:     Grüß aus Köln β\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Composer:  Schön\n"), std::string::npos) << text.out;
     ToolRun json = runTool("sc68info", {"--json", sndh}, {});
-    EXPECT_NE(json.out.find("\"title\":\"Grüß aus Köln\""), std::string::npos) << json.out;
-    EXPECT_NE(json.out.find("\"composer\":\"Jβrg\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"title\":\"Grüß aus Köln β\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"composer\":\"Schön\""), std::string::npos) << json.out;
     ToolRun keys = runTool("sc68info", {"--keys", sndh}, {});
-    EXPECT_NE(keys.out.find("music[0].name: Grüß aus Köln\n"), std::string::npos) << keys.out;
+    EXPECT_NE(keys.out.find("music[0].name: Grüß aus Köln β\n"), std::string::npos) << keys.out;
 }
 
 }  // namespace

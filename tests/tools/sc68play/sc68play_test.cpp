@@ -51,7 +51,9 @@ TEST(Sc68Play, PlaysWhatSc68RenderRendersTrackAfterTrackAndFileAfterFile)
     ToolRun play = runTool("sc68play", {"-s", "1", first, dir / "missing.sc68", second},
                            {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture, "SDL_DISKAUDIODELAY"});
     EXPECT_EQ(play.status, 1);  // one file did not load
-    EXPECT_NE(play.err.find("sc68play: " + (dir / "missing.sc68") + ": cannot load: "), std::string::npos) << play.err;
+    EXPECT_NE(play.err.find("sc68play: cannot open " + (dir / "missing.sc68") + ": No such file or directory\n"),
+              std::string::npos)
+        << play.err;
     EXPECT_EQ(play.out, first + ": track 1/2: test disk - ??? (0:01, 50 Hz, Amiga (Paula))\n" + first +
                             ": track 2/2: test disk - ??? (0:00, 50 Hz, Amiga (Paula))\n" + second +
                             ": track 1/1: test disk - ??? (0:01, 50 Hz, Amiga (Paula))\n");
