@@ -102,12 +102,11 @@ TEST(FileTexts, Sc68infoShowsTheSndhTags)
 }
 
 // Titles and names are the Atari ST's characters, shown as UTF-8 by every
-// output of sc68info (0x81 is ü, 0x94 ö, 0x9E ß, 0xE1 β). The tags keep
-// HDNS at an even offset.
+// output of sc68info (0x81 is ü, 0x94 ö, 0x9E ß, 0xE1 β).
 TEST(FileTexts, AtariStCharactersAreShownAsUtf8)
 {
     TempDir dir;
-    const std::string sndh = writeSndh(dir / "atari.sndh", "TITLGr\x81\x9e" " aus K\x94ln \xe1\0COMMSch\x94n\0HDNS"s);
+    const std::string sndh = writeSndh(dir / "atari.sndh", "TITLGr\x81\x9e" " aus K\x94ln \xe1\0COMMSch\x94n\0RIPPAtari\0HDNS"s);
     ToolRun text = runTool("sc68info", {sndh}, {});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("Title:     Grüß aus Köln β\n"), std::string::npos) << text.out;
