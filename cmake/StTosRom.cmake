@@ -1,21 +1,48 @@
-# cmake -DSOURCE=st_tos.s -DOUTPUT=st_tos_rom.cpp -DPREFIX=<m68k binutils prefix> -DWORK=<dir>
-#       [-DEXPECT=<committed st_tos_rom.cpp>] -P StTosRom.cmake
-# Assembles the ST's ROM routines, links them at $FC0000 and writes their
-# bytes as a C++ table (stTosRom, stTosRomSize in namespace sc68).
+# cmake -DSOURCE=st_tos.s -DADDRESSES=st_tos_addresses.h -DOUTPUT=st_tos_rom.cpp
+#       -DPREFIX=<m68k binutils prefix> -DWORK=<dir> [-DEXPECT=<committed st_tos_rom.cpp>]
+#       -P StTosRom.cmake
+# Writes the addresses the ROM shares with the C++ (each line
+# `constexpr std::uint32_t name = value;` of ADDRESSES) as the assembler
+# include st_tos_addresses.inc, assembles the ST's ROM routines with it,
+# links them at the ROM's base (romBase there) and writes their bytes as a
+# C++ table (stTosRom, stTosRomSize in namespace sc68).
 # With EXPECT, fails unless the table written equals that file: the check
-# that the committed table is the source's.
-foreach(var SOURCE OUTPUT PREFIX WORK)
+# that the committed table is the sources'.
+cmake_policy(SET CMP0054 NEW)
+foreach(var SOURCE ADDRESSES OUTPUT PREFIX WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "StTosRom.cmake: ${var} is not set")
   endif()
 endforeach()
 file(MAKE_DIRECTORY ${WORK})
+
+set(declaration "^[ ]*constexpr std::uint32_t ([A-Za-z_][A-Za-z0-9_]*) = ([^;]*);")
+file(STRINGS ${ADDRESSES} lines REGEX "${declaration}")
+set(equs "| Written by cmake/StTosRom.cmake from st_tos_addresses.h. Do not edit.\n")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "${declaration}" line "${line}")
+  set(name ${CMAKE_MATCH_1})
+  set(value "${CMAKE_MATCH_2}")
+  if(NOT value MATCHES "^[A-Za-z0-9_ +]+$")
+    message(FATAL_ERROR "StTosRom.cmake: ${ADDRESSES}: ${name} = ${value} is not a number or a sum of names")
+  endif()
+  string(APPEND equs "        .equ    ${name}, ${value}\n")
+  if(name STREQUAL "romBase")
+    set(romBase ${value})
+  endif()
+endforeach()
+if(NOT DEFINED romBase)
+  message(FATAL_ERROR "StTosRom.cmake: ${ADDRESSES} has no romBase")
+endif()
+file(WRITE ${WORK}/st_tos_addresses.inc "${equs}")
+
 set(object ${WORK}/st_tos.o)
 set(linked ${WORK}/st_tos.elf)
 set(image ${WORK}/st_tos.bin)
-execute_process(COMMAND ${PREFIX}as -m68000 --register-prefix-optional -o ${object} ${SOURCE} RESULT_VARIABLE failed)
+execute_process(COMMAND ${PREFIX}as -m68000 --register-prefix-optional -I ${WORK} -o ${object} ${SOURCE}
+                RESULT_VARIABLE failed)
 if(NOT failed)
-  execute_process(COMMAND ${PREFIX}ld -Ttext=0xFC0000 -e osHeader -o ${linked} ${object} RESULT_VARIABLE failed)
+  execute_process(COMMAND ${PREFIX}ld -Ttext=${romBase} -e osHeader -o ${linked} ${object} RESULT_VARIABLE failed)
 endif()
 if(NOT failed)
   execute_process(COMMAND ${PREFIX}objcopy -O binary -j .text ${linked} ${image} RESULT_VARIABLE failed)
@@ -46,6 +73,6 @@ file(WRITE ${OUTPUT} "${text}")
 if(DEFINED EXPECT)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${EXPECT} RESULT_VARIABLE differs)
   if(differs)
-    message(FATAL_ERROR "StTosRom.cmake: ${EXPECT} is not the table of ${SOURCE}: run the build target st-tos-update")
+    message(FATAL_ERROR "StTosRom.cmake: ${EXPECT} is not the table of ${SOURCE} with ${ADDRESSES}: run the build target st-tos-update")
   endif()
 endif()

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "api/instance68.h"
+#include "api/track_length.h"
 #include "core/alloc68.h"
 #include "core/error68.h"
 #include "file/file68.h"
@@ -273,14 +274,9 @@ int api68_music_info(api68_t* instance, api68_music_info_t* info, int track)
     info->load_address = chosen.load_address;
     info->data_size = chosen.data_size;
     info->start_ms = chosen.start_ms;
-    if (chosen.frames) {
-        info->frames = chosen.frames;
-        info->time_ms = chosen.length_ms;
-    } else {
-        std::uint64_t frames = std::uint64_t(instance->config.defaultTime) * chosen.frequency;
-        info->frames = unsigned(std::min<std::uint64_t>(frames, UINT32_MAX));
-        info->time_ms = unsigned(instance->config.defaultTime * 1000);
-    }
+    const TrackLength length = trackLength(instance->config, chosen);
+    info->frames = unsigned(std::min<std::uint64_t>(length.passes, UINT32_MAX));
+    info->time_ms = unsigned(length.milliseconds);
     return 0;
 }
 

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "core/error68.h"
-#include "core/files68.h"
+#include "core/host_files.h"
 
 namespace sc68 {
 namespace {

@@ -7,7 +7,7 @@
 #include "machine/machine68.h"
 #include "api68.h"
 #include "core/error68.h"
-#include "core/files68.h"
+#include "core/host_files.h"
 
 namespace sc68 {
 struct disk;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "api/instance68.h"
-#include "core/files68.h"
+#include "core/host_files.h"
 
 namespace sc68 {
 namespace {

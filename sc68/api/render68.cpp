@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "api/instance68.h"
+#include "api/track_length.h"
 #include "core/alloc68.h"
 #include "core/error68.h"
 #include "file/file68.h"
@@ -12,13 +13,6 @@
 using namespace sc68;
 
 namespace {
-
-std::uint64_t passesOf(const api68_t* instance, const music& track)
-{
-    if (track.frames)
-        return track.frames;
-    return std::uint64_t(instance->config.defaultTime) * track.frequency;
-}
 
 // The track that follows `track` by itself: the next one, passing over those
 // shorter than "skip_time"; 0 after the last.
@@ -28,8 +22,7 @@ int trackAfter(const api68_t* instance, int track)
     std::uint64_t shortest = std::uint64_t(instance->config.skipTime) * 1000;
     for (int next = track + 1; next <= loaded.music_count; ++next) {
         const music& candidate = loaded.musics[next - 1];
-        std::uint64_t length = candidate.frames ? candidate.length_ms : std::uint64_t(instance->config.defaultTime) * 1000;
-        if (length >= shortest)
+        if (trackLength(instance->config, candidate).milliseconds >= shortest)
             return next;
     }
     return 0;
@@ -98,7 +91,7 @@ int applyRequest(api68_t* instance)
     }
     reportFaults(instance);
     instance->track = track;
-    instance->trackPasses = passesOf(instance, chosen);
+    instance->trackPasses = trackLength(instance->config, chosen).passes;
     sc68::debugMessage(instance, "api68: track %d started, %llu passes", track,
                        static_cast<unsigned long long>(instance->trackPasses));
     return API68_CHANGE;

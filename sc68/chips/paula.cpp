@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chips/step_synth.h"
+#include "core/big_endian.h"
 
 namespace sc68 {
 namespace {
@@ -66,7 +67,7 @@ std::uint16_t Paula::chipWord(std::uint32_t address) const
     address &= chipAddressMask;
     if (address + 1 >= chipSize_)
         return 0;
-    return std::uint16_t(chipRam_[address] << 8 | chipRam_[address + 1]);
+    return big_endian::read16(chipRam_ + address);
 }
 
 int Paula::modulation(int n) const

@@ -27,6 +27,7 @@
 #include <cstring>
 
 #include "core/alloc68.h"
+#include "core/big_endian.h"
 
 namespace sc68 {
 namespace {
@@ -65,11 +66,6 @@ constexpr std::array<OffsetCode, 3> offsets{{
 }};
 // Displacement of a two-byte match: one bit selects a row.
 constexpr std::array<OffsetCode, 2> shortOffsets{{{6, -1}, {9, 63}}};
-
-std::uint32_t bigEndian32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
 
 class BackwardStream {
 public:
@@ -238,8 +234,8 @@ IceDepacked iceDepack(const std::uint8_t* bytes, std::size_t size, std::size_t l
         result.problem = "not an ICE! packed file";
         return result;
     }
-    std::uint32_t packed = bigEndian32(bytes + 4);
-    std::uint32_t unpacked = bigEndian32(bytes + 8);
+    std::uint32_t packed = big_endian::read32(bytes + 4);
+    std::uint32_t unpacked = big_endian::read32(bytes + 8);
     if (packed <= iceHeaderSize || packed > size) {
         result.problem = "packed length does not fit the file";
         return result;

@@ -48,6 +48,7 @@
 #include <string_view>
 
 #include "core/alloc68.h"
+#include "core/big_endian.h"
 #include "core/error68.h"
 #include "file/disk_block.h"
 
@@ -76,11 +77,6 @@ struct SndhTags {
     bool sharedFlags = false;  // "FLAG" is followed by one text for every sub-tune
 };
 
-std::uint16_t bigEndian16(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] << 8 | p[1]);
-}
-
 // Where the code begins: the nearest target of the three entries' branches
 // (bra.s, bra.w or jmp d16(pc)) that lies after the "SNDH" tag, else the
 // scan limit. The tags never reach into the code.
@@ -88,10 +84,10 @@ std::size_t headerEnd(const std::uint8_t* bytes, std::size_t size, std::size_t t
 {
     std::size_t end = size < headerScanLimit ? size : headerScanLimit;
     for (std::size_t at : entryOffsets) {
-        std::uint16_t op = bigEndian16(bytes + at);
+        std::uint16_t op = big_endian::read16(bytes + at);
         long target;
         if (op == 0x6000 || op == 0x4EFA)
-            target = long(at) + 2 + std::int16_t(bigEndian16(bytes + at + 2));
+            target = long(at) + 2 + std::int16_t(big_endian::read16(bytes + at + 2));
         else if ((op & 0xFF00) == 0x6000)
             target = long(at) + 2 + std::int8_t(op & 0xFF);
         else
@@ -104,7 +100,7 @@ std::size_t headerEnd(const std::uint8_t* bytes, std::size_t size, std::size_t t
 
 bool initIsBranch(const std::uint8_t* bytes)
 {
-    std::uint16_t op = bigEndian16(bytes);
+    std::uint16_t op = big_endian::read16(bytes);
     bool branch = (op & 0xFE00) == 0x6000;                   // bra, bsr
     bool jump = op == 0x4EF8 || op == 0x4EF9 || op == 0x4EFA || op == 0x4EFB;  // jmp abs.w, abs.l, d16(pc), d8(pc,xn)
     return branch || jump;
@@ -158,7 +154,7 @@ std::size_t offsetTextsEnd(const std::uint8_t* bytes, std::size_t end, std::size
     std::size_t table = tag + 4;
     std::size_t last = std::min(end, table + 2 * std::size_t(count));
     for (int i = 0; i < count && table + 2 * std::size_t(i) + 2 <= end; ++i) {
-        std::size_t at = tag + bigEndian16(bytes + table + 2 * std::size_t(i));
+        std::size_t at = tag + big_endian::read16(bytes + table + 2 * std::size_t(i));
         if (at < table || at >= end)
             continue;
         while (at < end && bytes[at] != 0)
@@ -278,7 +274,7 @@ disk* convertSndh(const std::uint8_t* bytes, std::size_t size, LoadReason& reaso
         std::size_t entry = tag + 4 + 2 * std::size_t(index);
         if (!tag || entry + 2 > size)
             return nullptr;
-        std::size_t at = tag + bigEndian16(bytes + entry);
+        std::size_t at = tag + big_endian::read16(bytes + entry);
         return at > entry && at < size && bytes[at] ? reinterpret_cast<const char*>(copy + at) : nullptr;
     };
 
@@ -303,10 +299,10 @@ disk* convertSndh(const std::uint8_t* bytes, std::size_t size, LoadReason& reaso
         track.data_size = std::uint32_t(size);
         std::size_t word = tags.times + 2 * std::size_t(i);
         if (tags.times && word + 2 <= size)
-            track.length_ms = std::uint32_t(bigEndian16(bytes + word)) * 1000u;
+            track.length_ms = std::uint32_t(big_endian::read16(bytes + word)) * 1000u;
         std::size_t frames = tags.frames + 4 * std::size_t(i);
         if (tags.frames && frames + 4 <= size)
-            track.frames = std::uint32_t(bigEndian16(bytes + frames)) << 16 | bigEndian16(bytes + frames + 2);
+            track.frames = big_endian::read32(bytes + frames);
     }
     if (!validateDisk(*loaded)) {
         free68(loaded);

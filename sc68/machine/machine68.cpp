@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/alloc68.h"
+#include "core/big_endian.h"
 #include "core/error68.h"
 #include "core/muldiv68.h"
 #include "file/file68.h"
@@ -26,14 +27,6 @@ constexpr std::uint16_t romWords[] = {
 
 constexpr int vectorCount = 256;              // exception vectors 0-255 (0x000-0x3FF)
 constexpr int idleSliceGuard = 1 << 20;
-
-void putLong(std::uint8_t* at, std::uint32_t value)
-{
-    at[0] = std::uint8_t(value >> 24);
-    at[1] = std::uint8_t(value >> 16);
-    at[2] = std::uint8_t(value >> 8);
-    at[3] = std::uint8_t(value);
-}
 
 }  // namespace
 
@@ -80,7 +73,7 @@ bool Machine68::prepareMemory(const music& track, Board68& board)
     }
     std::memset(ram_, 0, ramSize_);
     for (int vector = 2; vector < vectorCount; ++vector)
-        putLong(ram_ + 4 * vector, romFirst + (vector < 4 ? faultReturnEntry : returnEntry));
+        big_endian::write32(ram_ + 4 * vector, romFirst + (vector < 4 ? faultReturnEntry : returnEntry));
     board.prepareMemory(ram_, ramSize_, track.load_address, std::uint32_t(end));
     std::memcpy(ram_ + track.load_address, track.data, track.data_size);
     return true;

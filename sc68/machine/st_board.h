@@ -7,17 +7,16 @@
 // - The MFP 68901 at the odd addresses $FFFA01-$FFFA2F: timers and the
 //   interrupts of level 6, vectored; timer B's event input is the display's
 //   line ends.
-// - The video timing of a PAL colour display: frames of 313 lines of 512
-//   cycles (160256 cycles, 49.99 Hz), 200 of them displayed; each frame starts
-//   with the vertical blank, a level-4 autovectored interrupt (vector $70).
-//   The video registers keep what is written; the base address reads back,
-//   the counter moves with the beam, the sync mode reads 50 Hz.
+// - The video timing of a PAL colour display at $FF8000-$FF87FF (st_video.h:
+//   frames of 313 lines of 512 cycles, 49.99 Hz): its vertical blank is the
+//   interrupt of level 4, autovectored (vector $70), below the MFP's; its
+//   line ends are timer B's events.
 // - The keyboard/MIDI ACIAs at $FFFC00 report an empty transmitter, so code
 //   that talks to the keyboard does not wait for ever; nothing is received.
 // - TOS as music needs it (st_tos.s, in ROM at $FC0000): the vertical blank
 //   and 200 Hz timer C handlers, the GEMDOS, BIOS and XBIOS calls replays
 //   make, the system variables, and a cookie jar that says which machine
-//   this is (_MCH, _SND).
+//   this is (_MCH, _SND), placed in RAM as TOS leaves them (st_tos_boot.h).
 // Anything else in the I/O area reads 0 and ignores writes: no bus error.
 //
 // The chips' output: the YM-2149 in mono, on both sides.
@@ -30,7 +29,7 @@
 //   event) and, exclusive-or the monitor-type line (high: the colour monitor
 //   this board has), GPIP7, channel 15: the line is high while no frame
 //   plays and pulses high at each frame's end;
-// - the video base's low byte at $FF820D;
+// - the video base's low byte at $FF820D (st_video.h);
 // - the output: the YM in mono on both sides, switched by the LMC1992's mix
 //   command, summed with the DMA sound (at its level against the YM,
 //   SteDma::levelAgainstYm), and the LMC1992 shaping the sum (volumes,
@@ -43,6 +42,7 @@
 #include "machine/board68.h"
 #include "chips/lmc1992.h"
 #include "chips/mfp68901.h"
+#include "chips/st_video.h"
 #include "chips/ste_dma.h"
 #include "chips/ym2149.h"
 
@@ -54,15 +54,7 @@ class StBoard final : public Board68 {
 
     static constexpr std::uint32_t clock = 8010613;  // PAL ST, Hz
     static constexpr std::uint32_t ramBytes = 4u << 20;
-    static constexpr std::uint32_t cyclesPerLine = 512;
-    static constexpr std::uint32_t linesPerFrame = 313;
-    static constexpr std::uint32_t cyclesPerFrame = cyclesPerLine * linesPerFrame;
-    static constexpr std::uint32_t firstDisplayedLine = 63;
-    static constexpr std::uint32_t displayedLines = 200;
-    static constexpr std::uint32_t displayStart = 56;  // cycle of a displayed line where its 320 cycles of picture begin
-    static constexpr std::uint32_t displayEnd = 376;   // ... and end: the display-enable signal falls
     static constexpr std::uint32_t screenBytes = 32768;
-    static constexpr int verticalBlankLevel = 4;
     static constexpr int spuriousVector = 24;
 
     explicit StBoard(Model model) : model_(model) {}
@@ -94,41 +86,26 @@ class StBoard final : public Board68 {
     static constexpr int soundActiveGpip = 7;   // GPIP7: monitor type exclusive-or sound active
     static constexpr bool colourMonitor = true; // the monitor-type line is high
 
-    std::uint32_t videoCounter(std::uint64_t cycle) const;
-    void raiseVerticalBlanks(std::uint64_t cycle);
-    void interruptLevelChanged();
-    void configureTosMfp(std::uint64_t cycle);
     void runDma(std::uint64_t cycle);
 
-    static std::uint8_t readVideo(void* context, std::uint32_t address, std::uint64_t cycle);
-    static void writeVideo(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
+    // The handlers the chips and the bus call, where the board has a part
+    // in the answer (the DMA sound runs first, the YM's bus halves, the
+    // interrupt level); the other devices' handlers are the chips' own.
     static std::uint8_t readYm(void* context, std::uint32_t address, std::uint64_t cycle);
     static void writeYm(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
     static std::uint8_t readMfp(void* context, std::uint32_t address, std::uint64_t cycle);
     static void writeMfp(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
-    static std::uint8_t readAcia(void* context, std::uint32_t address, std::uint64_t cycle);
-    static std::uint16_t readTos(void* context, std::uint32_t address, std::uint64_t cycle);
-    static void mfpChanged(void* context);
-    static std::uint64_t lineEndsBefore(void* context, std::uint64_t cycle);
-    static std::uint64_t cycleOfLineEnd(void* context, std::uint64_t index);
-    static std::uint8_t readDmaByte(void* context, std::uint32_t address, std::uint64_t cycle);
-    static std::uint16_t readDmaWord(void* context, std::uint32_t address, std::uint64_t cycle);
-    static void writeDmaByte(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
-    static void writeDmaWord(void* context, std::uint32_t address, std::uint16_t value, std::uint64_t cycle);
+    static void interruptChanged(void* context);
     static void soundActiveChanged(void* context, bool active, std::uint64_t cycle);
     static void mixChanged(void* context, std::uint64_t cycle);
 
     Model model_;
     Ym2149 ym_;
     Mfp68901 mfp_;
+    StVideo video_;
     SteDma dma_;     // the STE's; an ST's stays unattached
     Lmc1992 lmc_;
     M68k* cpu_ = nullptr;
-
-    std::uint8_t video_[0x800] = {};   // what was written to $FF8000-$FF87FF
-    std::uint64_t origin_ = 0;         // the first frame's start
-    std::uint64_t nextBlank_ = 0;      // the next vertical blank's cycle
-    bool blankPending_ = false;        // a vertical blank waits for its acknowledge
 };
 
 }  // namespace sc68

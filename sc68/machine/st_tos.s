@@ -10,10 +10,14 @@
 |                     Locksnd (128), Unlocksnd (129).
 | Any other call returns -32 (invalid function). What the calls find in RAM
 | (system variables, the cookie jar, the pool Malloc hands out) is placed
-| there by the board (st_board.cpp) before a music starts.
+| there before a music starts (st_tos_boot.cpp).
 |
 | Registers: like TOS, the calls may change D0-D2 and A0-A2 and keep the
 | others; D0 holds the result.
+|
+| The addresses in RAM this shares with the C++ (the system variables, this
+| ROM's own variables, its entries) come from st_tos_addresses.h, through the
+| include st_tos_addresses.inc written from it.
 |
 | Assembled and linked at $FC0000 into st_tos_rom.cpp by the build target
 | `st-tos-update` (cmake/StTosRom.cmake); a test checks that the two agree.
@@ -29,23 +33,8 @@
         .equ    mfpTadr, 0xfffa1f
         .equ    mfpImrOffset, 12            | IMRA - IERA, IMRB - IERB
 
-        | System variables (TOS's own addresses).
-        .equ    vBasAd, 0x44e
-        .equ    vblsem, 0x452
-        .equ    nvbls, 0x454
-        .equ    vblQueue, 0x456
-        .equ    vbclock, 0x462
-        .equ    frclock, 0x466
-        .equ    hz200, 0x4ba
-
-        | This ROM's own variables, in the RAM TOS keeps for itself.
-        .equ    soundPointer, 0xa00         | Dosound: the next command, 0 when none
-        .equ    soundDelay, 0xa04           | Dosound: blanks left to wait
-        .equ    soundTemp, 0xa05            | Dosound: the value register $81 sweeps
-        .equ    soundLock, 0xa06            | Locksnd: 1 while locked
-        .equ    poolNext, 0xa08             | Malloc: the next free byte
-        .equ    poolEnd, 0xa0c              | Malloc: the end of the pool
-        .equ    lineaVariables, 0xf00       | what line-A $A000 points at (zeros)
+        | The system variables, this ROM's own variables and its entries.
+        .include "st_tos_addresses.inc"
 
         .equ    einvfn, -32                 | invalid function
         .equ    esndlocked, -129
@@ -60,7 +49,7 @@ osHeader:
         .word   0x0104                      | os_version: TOS 1.04
         .long   reset                       | reseth
         .long   osHeader                    | os_beg
-        .long   0x00001000                  | os_end: the RAM TOS keeps
+        .long   tosRamEnd                   | os_end: the RAM TOS keeps
         .long   0                           | os_rsv1
         .long   0                           | os_magic
         .long   0x04061989                  | os_date (bcd: 6 April 1989)
@@ -72,12 +61,17 @@ osHeader:
         .long   0                           | p_rsv2
 
 | The entries the board's vectors point at, at fixed offsets.
-        .org    0x40
+        .org    verticalBlankEntry - romBase
         bra.w   vbl                         | +$40: vertical blank ($70)
+        .org    timerCEntry - romBase
         bra.w   timerC                      | +$44: MFP timer C, 200 Hz ($114)
+        .org    gemdosEntry - romBase
         bra.w   gemdos                      | +$48: trap #1 ($84)
+        .org    biosEntry - romBase
         bra.w   bios                        | +$4C: trap #13 ($B4)
+        .org    xbiosEntry - romBase
         bra.w   xbios                       | +$50: trap #14 ($B8)
+        .org    lineAEntry - romBase
         bra.w   lineA                       | +$54: line A ($28)
 
 reset:  stop    #0x2700

@@ -3,6 +3,8 @@
 // only when it is a regular file, and the safe rewrite of the file (a
 // temporary file beside it, renamed over the old one). Every file is read
 // and written in binary: the same bytes on every system, no "\r\n".
+// host_files_posix.cpp and host_files_windows.cpp make these calls of their
+// systems; host_files.cpp has what is alike on both.
 #pragma once
 #include <cstddef>
 #include <cstdint>
