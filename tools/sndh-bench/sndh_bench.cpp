@@ -27,6 +27,7 @@ enum OptionId { secondsOption };
 
 constexpr tool::Option options[] = {
     {secondsOption, 's', "seconds", "SECONDS", "render this long of each file, at most 3600 (default 60)"},
+    tool::verboseOption,
 };
 
 constexpr tool::Tool description = {
