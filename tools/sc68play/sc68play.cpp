@@ -79,7 +79,11 @@ constexpr const char seekingHelp[] =
     "processor goes and without sound, up to the point: forward from where the\n"
     "track is; back by starting the track again and rendering up to the point.\n";
 
-const std::string details = std::string(keysHelp) + "\n" + seekingHelp;
+constexpr const char lengthsHelp[] =
+    "A length such as \"3:00?\" is a guess (the file gives none); an endless track\n"
+    "shows no progress bar.\n";
+
+const std::string details = std::string(keysHelp) + "\n" + seekingHelp + lengthsHelp;
 
 const tool::Tool description = {
     "sc68play",
