@@ -1,4 +1,5 @@
-# make run   installs what is missing, builds, starts the intro
+# make run   installs what is missing, builds the intro (and only what it
+#            needs: no tools, no tests), starts it
 # make test  installs what is missing, builds, runs every test (under Xvfb when
 #            there is no display)
 # make web   builds the intro for the browser into build-web/ (make serve-web
@@ -8,9 +9,10 @@
 # make windows       the Windows programs, 32- and 64-bit (mingw-w64), into
 #                    build-win32/bin and build-win64/bin
 # make test-windows  checks both, and runs the 64-bit ones under Wine (tests/windows/)
-# make install PREFIX=DIR  builds, then installs the intro, the tools and the
-#            music library (header, static and shared library, pkg-config and
-#            CMake package files) under DIR (default /usr/local)
+# make install PREFIX=DIR  builds, then installs the intro, the tools (stripped,
+#            with their man pages) and the music library (header, static and
+#            shared library, pkg-config and CMake package files) under DIR
+#            (default /usr/local)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -32,14 +34,15 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target zr0113
 	$(BUILD)/bin/zr0113
 
 test: build
 	cd $(BUILD) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:

@@ -160,7 +160,11 @@ int api68_request_stop(api68_t* instance);
  * thread). */
 const char* api68_error(api68_t* instance);
 
-/* What a track of the loaded disk is. */
+/* What a track of the loaded disk is. The texts from the file (disk_name,
+ * title, author, composer, year, ripper, converter, flags, replay) are the
+ * file's own bytes, as they stand in it, not converted: in SC68 and SNDH
+ * files these are Atari ST characters (0x81 is u with diaeresis, 0x9E sharp
+ * s), neither Latin-1 nor UTF-8; the tools convert them for printing. */
 typedef struct api68_music_info_s {
     int track;                 /* 1 .. tracks */
     int tracks;                /* tracks on the disk */

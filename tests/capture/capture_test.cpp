@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using sc68test::readFile;
@@ -202,18 +206,47 @@ TEST(Capture, WithoutFfmpegAVideoIsRefusedBeforeAnythingIsCaptured)
     EXPECT_FALSE(std::filesystem::exists(dir / "intro.mp4"));
 }
 
-TEST(Capture, WithFfmpegAVideoOfH264AndAac)
+// The video keeps every frame and all of the sound: ffmpeg once cut the
+// sound about a second short (4.06 s of 5 s, 1.05 s of 3 s at 30 frames a
+// second).
+TEST(Capture, WithFfmpegAVideoOfH264AndAacWithAllOfItsSound)
 {
     if (std::system("command -v ffmpeg > /dev/null && command -v ffprobe > /dev/null") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
+    struct Case {
+        const char* seconds;
+        int fps;
+        double length;
+    };
+    const Case cases[] = {{"1", 30, 1.0}, {"3", 30, 3.0}, {"2.5", 24, 2.5}};
     TempDir dir;
-    const std::string video = dir / "intro.mp4";
-    ToolRun run = capture("--seconds 1 --fps 30 --size 160x120 --out " + dir / "capture" + " --mp4 " + video, dir);
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::string probe = "ffprobe -v error -show_entries stream=codec_type,codec_name,nb_frames "
-                              "-of csv=p=0 '" + video + "' > '" + dir / "streams.txt" + "'";
-    ASSERT_EQ(std::system(probe.c_str()), 0);
-    const std::string streams = readFile(dir / "streams.txt");
-    EXPECT_NE(streams.find("h264,video,30"), std::string::npos) << streams;
-    EXPECT_NE(streams.find("aac,audio"), std::string::npos) << streams;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seconds) + " s at " + std::to_string(c.fps));
+        const std::string video = dir / "intro.mp4";
+        ToolRun run = capture(std::string("--seconds ") + c.seconds + " --fps " + std::to_string(c.fps) +
+                                  " --size 160x120 --out " + dir / "capture" + " --mp4 " + video,
+                              dir);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string probe = "ffprobe -v error -show_entries stream=codec_type,codec_name,nb_frames,duration "
+                                  "-of csv=p=0 '" + video + "' > '" + dir / "streams.txt" + "'";
+        ASSERT_EQ(std::system(probe.c_str()), 0);
+        // "h264,video,2.500000,60" and "aac,audio,2.500000,108", a line each.
+        std::map<std::string, std::pair<double, int>> streams;
+        std::istringstream lines(readFile(dir / "streams.txt"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string codec, type, duration, frames;
+            std::getline(fields, codec, ',');
+            std::getline(fields, type, ',');
+            std::getline(fields, duration, ',');
+            std::getline(fields, frames, ',');
+            streams[codec + "," + type] = {std::atof(duration.c_str()), std::atoi(frames.c_str())};
+        }
+        ASSERT_TRUE(streams.count("h264,video")) << readFile(dir / "streams.txt");
+        ASSERT_TRUE(streams.count("aac,audio")) << readFile(dir / "streams.txt");
+        EXPECT_EQ(streams["h264,video"].second, int(std::lround(c.length * c.fps)));
+        EXPECT_NEAR(streams["h264,video"].first, c.length, 1e-3);
+        // AAC codes 1024 frames at a time: the sound's end within one of them.
+        EXPECT_NEAR(streams["aac,audio"].first, c.length, 1024.0 / soundRate);
+    }
 }

@@ -141,4 +141,80 @@ TEST_F(Installed, ExampleBuildsWithFindPackageSharedAndStatic)
     EXPECT_EQ(neededLibraries(work + "/with-cmake-static/render_wav").find("libapi68"), std::string::npos);
 }
 
+// Installed tools are stripped (as make install strips them) and come with
+// their man pages, made from their --help.
+TEST_F(Installed, ToolsAreStrippedWithTheirManPages)
+{
+    for (const std::string tool : {"sc68play", "sc68render", "sc68info", "sc68dump"}) {
+        SCOPED_TRACE(tool);
+        const std::string binary = prefix + "/bin/" + tool;
+        ASSERT_TRUE(fs::exists(binary));
+        const std::string log = work + "/sections-" + tool + ".log";
+        ASSERT_TRUE(shell("readelf -S " + quoted(binary), log)) << readFile(log);
+        EXPECT_EQ(readFile(log).find(".symtab"), std::string::npos) << "not stripped";
+        EXPECT_EQ(readFile(log).find(".debug_info"), std::string::npos) << "not stripped";
+#ifdef ZR_MAN_PAGES
+        const std::string page = readFile(prefix + "/share/man/man1/" + tool + ".1");
+        EXPECT_NE(page.find(".TH "), std::string::npos) << page;
+        EXPECT_NE(page.find("\\-\\-help"), std::string::npos) << page;
+        EXPECT_NE(page.find("1.1.0"), std::string::npos) << page;
+#endif
+    }
+#ifdef ZR_MAN_PAGES
+    const std::string log = work + "/man.log";
+    ASSERT_TRUE(shell("man -l " + quoted(prefix + "/share/man/man1/sc68play.1") + " | col -b", log)) << readFile(log);
+    EXPECT_NE(readFile(log).find("--repeat N"), std::string::npos) << readFile(log);
+#endif
+}
+
+// The README's lines for building the example against an install, as
+// written, with the install of the suite's scratch prefix standing for
+// "make install PREFIX=$HOME/zr0113": the program runs without
+// LD_LIBRARY_PATH and renders as sc68render does.
+TEST_F(Installed, TheReadmesLinesBuildTheExampleAgainstTheInstall)
+{
+    if (std::string(ZR_EXAMPLE_FLAGS) != "")
+        GTEST_SKIP() << "a sanitizer's build: the installed library needs its runtime";
+    const std::string readme = readFile(ZR_SOURCE_DIR "/README.md");
+    const std::size_t start = readme.find("### The library, installed\n");
+    const std::size_t end = readme.find("\n## ", start);
+    ASSERT_NE(start, std::string::npos);
+    std::istringstream lines(readme.substr(start, end - start));
+    std::string script = "set -e\n";
+    bool inShell = false;
+    int commands = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "```sh")
+            inShell = true;
+        else if (line.rfind("```", 0) == 0)
+            inShell = false;
+        else if (inShell && line.rfind("make install ", 0) != 0)
+            script += line + "\n", ++commands;
+    }
+    ASSERT_GE(commands, 5);
+
+    const std::string home = work + "/readme-home", folder = work + "/readme";
+    fs::remove_all(home);
+    fs::remove_all(folder);
+    fs::create_directories(home);
+    fs::create_directories(folder);
+    fs::create_directory_symlink(prefix, home + "/zr0113");
+    for (const char* name : {"examples", "assets"})
+        fs::create_directory_symlink(ZR_SOURCE_DIR "/" + std::string(name), folder + "/" + name);
+    sc68test::writeFile(folder + "/readme.sh", script);
+    const std::string log = work + "/readme.log";
+    ASSERT_TRUE(shell("cd " + quoted(folder) + " && unset LD_LIBRARY_PATH PKG_CONFIG_PATH && HOME=" + quoted(home) +
+                          " SC68_HOME=" + quoted(work + "/home") + " bash readme.sh",
+                      log))
+        << script << readFile(log);
+
+    const std::string reference = work + "/readme-reference.wav";
+    ASSERT_TRUE(shell("SC68_HOME=" + quoted(work + "/home") + " " + quoted(ZR_BINARY_DIR "/bin/sc68render") + " " +
+                          quoted(tune) + " -s 10 -o " + quoted(reference),
+                      log))
+        << readFile(log);
+    EXPECT_EQ(readFile(folder + "/tune.wav").size(), readFile(reference).size());
+    EXPECT_TRUE(readFile(folder + "/tune.wav") == readFile(reference)) << "the example's WAV differs from sc68render's";
+}
+
 }  // namespace

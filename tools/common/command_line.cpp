@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "printable_text.h"
 #include "zr_version.h"
@@ -20,6 +21,34 @@ constexpr Option standardOptions[] = {
     {helpOption, 'h', "help", nullptr, "print this help and exit"},
     {versionOption, 0, "version", nullptr, "print the version and exit"},
 };
+
+bool verboseGiven = false;
+
+// Standard output is checked once the tool ends, whatever it wrote and
+// however main returned: a full disk or a closed descriptor must not pass
+// for success. What could not be written is lost; the status says so.
+const char* outputOwner = nullptr;
+int outputError = 0;  // the reason of the first failed flush
+
+extern "C" void checkStandardOutput()
+{
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int reason = outputError ? outputError : flushed ? 0 : errno;
+    if (flushed && !std::ferror(stdout))
+        return;
+    std::fprintf(stderr, "%s: cannot write to standard output%s%s\n", outputOwner, reason ? ": " : "",
+                 reason ? std::strerror(reason) : "");
+    std::_Exit(exitFailure);
+}
+
+void watchStandardOutput(const Tool& tool)
+{
+    if (outputOwner)
+        return;
+    outputOwner = tool.name;
+    std::atexit(checkStandardOutput);
+}
 
 const Option* findShort(const Tool& tool, char name)
 {
@@ -59,6 +88,26 @@ void printMessage(const Tool& tool, const char* format, va_list arguments)
     std::fprintf(stderr, "%s: ", tool.name);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
+}
+
+// "90", "1.5" or "1:30" as seconds; false when the text is none of these.
+bool readTime(const char* text, double& total)
+{
+    if (!text || !*text || std::strspn(text, "0123456789.:") != std::strlen(text))
+        return false;
+    char* end = nullptr;
+    double seconds = std::strtod(text, &end);
+    double minutes = 0;
+    if (end != text && *end == ':' && seconds == std::floor(seconds) && end[1] != 0) {
+        // "M:SS": whole minutes, then seconds below 60.
+        minutes = seconds;
+        const char* rest = end + 1;
+        seconds = std::strtod(rest, &end);
+        if (end == rest || !(seconds < 60))
+            return false;
+    }
+    total = minutes * 60 + seconds;
+    return end != text && !*end && std::isfinite(total);
 }
 
 }  // namespace
@@ -111,8 +160,21 @@ int failure(const Tool& tool, const char* format, ...)
     return exitFailure;
 }
 
+bool verbose()
+{
+    return verboseGiven;
+}
+
+void flushStandardOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 && !outputError)
+        outputError = errno;
+}
+
 int readCommandLine(const Tool& tool, int argc, char** argv, CommandLine& line)
 {
+    watchStandardOutput(tool);
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
@@ -160,6 +222,10 @@ int readCommandLine(const Tool& tool, int argc, char** argv, CommandLine& line)
             printVersion(tool, stdout);
             return exitSuccess;
         }
+        if (option->id == verboseOptionId) {
+            verboseGiven = true;
+            continue;
+        }
         line.options.push_back({option, value, spelling});
     }
     return keepGoing;
@@ -179,23 +245,38 @@ bool readInteger(const char* text, long lowest, long highest, long& value)
 
 bool readSeconds(const char* text, double highest, double& value)
 {
-    if (!text || !*text || std::strspn(text, "0123456789.:") != std::strlen(text))
-        return false;
-    char* end = nullptr;
-    double seconds = std::strtod(text, &end);
-    double minutes = 0;
-    if (end != text && *end == ':' && seconds == std::floor(seconds) && end[1] != 0) {
-        // "M:SS": whole minutes, then seconds below 60.
-        minutes = seconds;
-        const char* rest = end + 1;
-        seconds = std::strtod(rest, &end);
-        if (end == rest || !(seconds < 60))
-            return false;
-    }
-    const double total = minutes * 60 + seconds;
-    if (end == text || *end || !std::isfinite(total) || !(total > 0) || total > highest)
+    double total = 0;
+    if (!readTime(text, total) || !(total > 0) || total > highest)
         return false;
     value = total;
+    return true;
+}
+
+bool readTimePoint(const char* text, double highest, double& value)
+{
+    double total = 0;
+    if (!readTime(text, total) || !(total >= 0) || total > highest)
+        return false;
+    value = total;
+    return true;
+}
+
+bool readDecimal(const char* text, double lowest, double highest, double& value)
+{
+    if (!text || !*text)
+        return false;
+    const char* digits = text + (text[0] == '-' || text[0] == '+');
+    const std::size_t whole = std::strspn(digits, "0123456789");
+    const char* after = digits + whole;
+    std::size_t fraction = 0;
+    if (*after == '.')
+        fraction = std::strspn(after + 1, "0123456789");
+    if (whole + fraction == 0 || (*after == '.' ? after[1 + fraction] : *after) != 0)
+        return false;
+    const double read = std::strtod(text, nullptr);
+    if (!std::isfinite(read) || read < lowest || read > highest)
+        return false;
+    value = read == 0 ? 0 : read;  // no -0
     return true;
 }
 

@@ -40,6 +40,7 @@ constexpr tool::Option options[] = {
     {passesOption, 'n', "passes", "PASSES", "log this many replay passes (default 250)"},
     {writesOption, 'w', "writes", nullptr, "every register write, with its cycle, instead of the passes"},
     tool::machineOption(machineOption),
+    tool::verboseOption,
 };
 
 constexpr tool::Tool description = {
@@ -144,8 +145,11 @@ int main(int argc, char** argv)
         return tool::failure(description, "%s", tool::withReasons("the music library does not start", nullptr).c_str());
     api68_set_machine(instance, settings.machine);
     const std::string file = tool::printable(settings.input);
-    if (api68_load_path(instance, settings.input) != 0)
-        return failure(instance, file + ": cannot load");
+    if (api68_load_path(instance, settings.input) != 0) {
+        int status = tool::failure(description, "%s", tool::loadFailure(settings.input, instance).c_str());
+        api68_shutdown(instance);
+        return status;
+    }
     if (api68_play(instance, int(settings.track)) != 0)
         return failure(instance, file + ": no track " + std::to_string(settings.track));
     api68_music_info_t info{};
@@ -174,7 +178,5 @@ int main(int argc, char** argv)
     for (const std::string& note : tool::libraryNotes(instance))
         std::fprintf(stderr, "%s: warning: %s\n", description.name, note.c_str());
     api68_shutdown(instance);
-    if (std::fflush(stdout) != 0)
-        return tool::failure(description, "cannot write the output");
     return tool::exitSuccess;
 }

@@ -4,11 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "atari_text.h"
 #include "play_time.h"
 #include "printable_text.h"
 
 namespace {
 
+using tool::fileJson;
+using tool::fileText;
 using tool::jsonString;
 using tool::printable;
 
@@ -17,10 +20,11 @@ bool given(const char* text)
     return text && *text;
 }
 
+// A text of the file (Atari ST characters).
 void printField(std::FILE* out, const char* label, const char* value)
 {
     if (given(value))
-        std::fprintf(out, "%-11s%s\n", label, printable(value).c_str());
+        std::fprintf(out, "%-11s%s\n", label, fileText(value).c_str());
 }
 
 // "50 Hz, timer C".
@@ -71,7 +75,7 @@ void printText(const FileInfo& file, std::FILE* out)
     for (const api68_music_info_t& track : file.tracks)
         total.add(track);
 
-    printField(out, "File:", file.path);
+    std::fprintf(out, "%-11s%s\n", "File:", printable(file.path).c_str());
     printField(out, "Title:", main.disk_name);
     printField(out, "Composer:", main.composer);
     if (given(main.author) && (!main.composer || std::strcmp(main.author, main.composer) != 0))
@@ -99,7 +103,7 @@ void printText(const FileInfo& file, std::FILE* out)
     for (const api68_music_info_t& track : file.tracks) {
         std::fprintf(out, "%4d  %*s  %-*s  %-*s  %s%s%s\n", track.track, int(lengthWidth),
                      tool::trackLength(track, file.rate).c_str(), int(hardwareWidth), track.hardware_name,
-                     int(rateWidth), replayRate(track).c_str(), printable(track.title).c_str(),
+                     int(rateWidth), replayRate(track).c_str(), fileText(track.title).c_str(),
                      oneMachine ? "" : "  -- on the ", oneMachine ? "" : machineText(track).c_str());
     }
 }
@@ -110,7 +114,7 @@ void printJson(const FileInfo& file, std::FILE* out)
     std::fprintf(out,
                  "{\"file\":%s,\"name\":%s,\"track_count\":%d,\"default_track\":%d,\"sampling_rate\":%u,"
                  "\"tracks\":[",
-                 jsonString(file.path).c_str(), jsonString(first.disk_name).c_str(), first.tracks,
+                 jsonString(file.path).c_str(), fileJson(first.disk_name).c_str(), first.tracks,
                  first.default_track, file.rate);
     const char* separator = "";
     for (const api68_music_info_t& track : file.tracks) {
@@ -120,11 +124,11 @@ void printJson(const FileInfo& file, std::FILE* out)
                      "\"replay_timer\":%s,\"replay\":%s,\"frames\":%u,\"time_ms\":%u,\"start_ms\":%u,\"d0\":%u,"
                      "\"load_address\":%u,\"data_size\":%u,\"machine\":%s,\"machine_reason\":%s,"
                      "\"length_frames\":%llu,\"length_known\":%s,\"endless\":%s}",
-                     separator, track.track, jsonString(track.title).c_str(), jsonString(track.author).c_str(),
-                     jsonString(track.composer).c_str(), jsonString(track.year).c_str(),
-                     jsonString(track.ripper).c_str(), jsonString(track.converter).c_str(),
-                     jsonString(track.flags).c_str(), track.hardware, jsonString(track.hardware_name).c_str(),
-                     track.frequency, jsonString(track.replay_timer).c_str(), jsonString(track.replay).c_str(),
+                     separator, track.track, fileJson(track.title).c_str(), fileJson(track.author).c_str(),
+                     fileJson(track.composer).c_str(), fileJson(track.year).c_str(),
+                     fileJson(track.ripper).c_str(), fileJson(track.converter).c_str(),
+                     fileJson(track.flags).c_str(), track.hardware, jsonString(track.hardware_name).c_str(),
+                     track.frequency, jsonString(track.replay_timer).c_str(), fileJson(track.replay).c_str(),
                      track.frames, track.time_ms, track.start_ms, track.d0, track.load_address, track.data_size,
                      jsonString(machineKey(track.machine)).c_str(), jsonString(track.machine_reason).c_str(),
                      static_cast<unsigned long long>(track.length_frames), track.length_known ? "true" : "false",
@@ -143,17 +147,17 @@ void printKeys(const FileInfo& file, std::FILE* out)
         length += track.time_ms;
         hardware |= track.hardware;
     }
-    std::fprintf(out, "disk.name: %s\n", printable(first.disk_name).c_str());
+    std::fprintf(out, "disk.name: %s\n", fileText(first.disk_name).c_str());
     std::fprintf(out, "disk.default_music: %d\n", first.default_track - 1);
     std::fprintf(out, "disk.music_count: %d\n", first.tracks);
     std::fprintf(out, "disk.length_ms: %u\n", length);
     std::fprintf(out, "disk.hardware: %u\n", hardware);
     for (const api68_music_info_t& track : file.tracks) {
         const int i = track.track - 1;
-        std::fprintf(out, "music[%d].name: %s\n", i, printable(track.title).c_str());
-        std::fprintf(out, "music[%d].author: %s\n", i, printable(track.author).c_str());
-        std::fprintf(out, "music[%d].composer: %s\n", i, printable(track.composer).c_str());
-        std::fprintf(out, "music[%d].replay: %s\n", i, printable(track.replay).c_str());
+        std::fprintf(out, "music[%d].name: %s\n", i, fileText(track.title).c_str());
+        std::fprintf(out, "music[%d].author: %s\n", i, fileText(track.author).c_str());
+        std::fprintf(out, "music[%d].composer: %s\n", i, fileText(track.composer).c_str());
+        std::fprintf(out, "music[%d].replay: %s\n", i, fileText(track.replay).c_str());
         std::fprintf(out, "music[%d].d0: %u\n", i, track.d0);
         std::fprintf(out, "music[%d].load_address: %u\n", i, track.load_address);
         std::fprintf(out, "music[%d].frequency: %u\n", i, track.frequency);

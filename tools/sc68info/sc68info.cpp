@@ -21,6 +21,7 @@ constexpr tool::Option options[] = {
     {jsonOption, 'j', "json", nullptr, "everything as one JSON object a file, one a line"},
     {keysOption, 0, "keys", nullptr, "the \"key: value\" lines of earlier versions"},
     tool::machineOption(machineOption),
+    tool::verboseOption,
 };
 
 constexpr tool::Tool description = {
@@ -32,7 +33,8 @@ constexpr tool::Tool description = {
     options,
     "A length such as \"3:00?\" is a guess: the file gives none and the configured\n"
     "default time plays. \"endless\": the file says the track plays for ever.\n"
-    "Texts from the files are printed with control characters escaped (\\e, \\n, \\x01).\n",
+    "Texts from the files are Atari ST characters, printed as UTF-8, with control\n"
+    "characters escaped (\\e, \\n, \\x01).\n",
 };
 
 enum class Format { text, json, keys };
@@ -40,7 +42,7 @@ enum class Format { text, json, keys };
 bool describe(api68_t* instance, const char* path, Format format, bool first)
 {
     if (api68_load_path(instance, path) != 0) {
-        tool::failure(description, "%s", tool::withReasons(tool::printable(path) + ": cannot load", instance).c_str());
+        tool::failure(description, "%s", tool::loadFailure(path, instance).c_str());
         return false;
     }
     FileInfo file{path, {}, api68_sampling_rate(instance)};
@@ -100,7 +102,5 @@ int main(int argc, char** argv)
             status = tool::exitFailure;
     }
     api68_shutdown(instance);
-    if (std::fflush(stdout) != 0)
-        return tool::failure(description, "cannot write the output");
     return status;
 }

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <random>
 #include <utility>
 
 #include "library_messages.h"
 #include "printable_text.h"
+
+namespace {
+
+constexpr int skipBlock = 4096;  // frames rendered at a time while passing over
+
+}  // namespace
 
 Playlist::Playlist(api68_t* instance, PlaylistSettings settings, PlaylistEvents events)
     : instance_(instance), settings_(std::move(settings)), events_(std::move(events)), states_(settings_.files.size())
@@ -13,6 +20,21 @@ Playlist::Playlist(api68_t* instance, PlaylistSettings settings, PlaylistEvents 
     finished_ = settings_.files.empty();
     track_ = firstTrack();
     playing_.files = int(settings_.files.size());
+    if (settings_.shuffle)
+        shuffleFiles();
+}
+
+// The files in a new order, the same for the same seed and pass (a
+// generator of the standard's own definition, the same on every system).
+void Playlist::shuffleFiles()
+{
+    std::mt19937 draw(settings_.shuffleSeed + shuffleDraw_++);
+    for (std::size_t i = settings_.files.size(); i > 1; --i) {
+        const std::size_t other = std::size_t(draw() % i);
+        std::swap(settings_.files[i - 1], settings_.files[other]);
+        std::swap(states_[i - 1], states_[other]);
+    }
+    loaded_ = -1;  // the index it had may name another file now
 }
 
 int Playlist::firstTrack() const
@@ -45,7 +67,7 @@ bool Playlist::load(int file)
     const std::string& path = settings_.files[std::size_t(file)];
     if (api68_load_path(instance_, path.c_str()) != 0) {
         state.failed = true;
-        report(tool::withReasons(tool::printable(path) + ": cannot load", instance_));
+        report(tool::loadFailure(path, instance_));
         return false;
     }
     loaded_ = file;
@@ -61,6 +83,8 @@ bool Playlist::load(int file)
 
 void Playlist::moveTo(int file, int track, int direction)
 {
+    repeatsDone_ = 0;
+    pendingSkip_ = -1;
     file_ = file;
     track_ = track;
     direction_ = direction;
@@ -87,6 +111,27 @@ void Playlist::countFrom(int file, int track)
 void Playlist::nextTrack()
 {
     stepForward();
+}
+
+void Playlist::seek(int file, int track, long long frames)
+{
+    frames = std::max(frames, 0LL);
+    if (active_ && playing_.file == file && playing_.track == track && frames >= playing_.position) {
+        skipTo_ = frames;  // on from here
+        return;
+    }
+    if (file < 0 || file >= int(states_.size()) || track < 1)
+        return;
+    const int repeats = repeatsDone_;
+    moveTo(file, track, 1);
+    repeatsDone_ = repeats;  // the same play of the track, from elsewhere
+    pendingSkip_ = frames;
+}
+
+void Playlist::setRepeat(int repeat)
+{
+    settings_.repeat = repeat;
+    repeatsDone_ = 0;
 }
 
 void Playlist::previousTrack()
@@ -121,6 +166,8 @@ bool Playlist::startNext()
                 return false;
             }
             playedThisPass_ = false;
+            if (settings_.shuffle)
+                shuffleFiles();
             moveTo(0, firstTrack(), 1);
         }
         if (states_[std::size_t(file_)].failed || !load(file_)) {
@@ -143,9 +190,13 @@ bool Playlist::startNext()
     api68_music_info(instance_, &info, track_);
     const unsigned rate = api68_sampling_rate(instance_);
     const long long ownLength = static_cast<long long>(info.length_frames);
-    const long long cap = static_cast<long long>(settings_.seconds * rate);
+    const long long startFrames = static_cast<long long>(settings_.start * rate);
+    const long long cap = startFrames + static_cast<long long>(settings_.seconds * rate);
     const bool capped = settings_.seconds > 0 && (cap < ownLength || info.endless);
     wanted_ = settings_.seconds > 0 ? cap : LLONG_MAX;
+    skipTo_ = pendingSkip_ >= 0 ? pendingSkip_ : startFrames;
+    pendingSkip_ = -1;
+    gaveFrames_ = false;
     active_ = true;
     started_ = false;
 
@@ -172,9 +223,14 @@ int Playlist::render(std::int16_t* out, int frames)
     while (filled < frames && !finished_) {
         if (!active_ && !startNext())
             break;
-        const int ask = int(std::min<long long>(frames - filled, wanted_ - playing_.position));
+        // Frames before skipTo_ go into the scratch buffer, unheard.
+        const bool skipping = playing_.position < skipTo_;
+        if (skipping && scratch_.empty())
+            scratch_.resize(2 * skipBlock);
+        const long long room = skipping ? std::min<long long>(skipBlock, skipTo_ - playing_.position) : frames - filled;
+        const int ask = int(std::min<long long>(room, wanted_ - playing_.position));
         int written = 0;
-        int status = api68_render_counted(instance_, out + 2 * filled, ask, &written);
+        int status = api68_render_counted(instance_, skipping ? scratch_.data() : out + 2 * filled, ask, &written);
         if (status == -1 && started_) {
             // The track ended in this call and the library could not start
             // the one it requested next by itself: our track is done; the next
@@ -198,14 +254,23 @@ int Playlist::render(std::int16_t* out, int frames)
         for (const std::string& note : tool::libraryNotes(instance_))
             if (events_.warned)
                 events_.warned(tool::printable(playing_.path) + ": track " + std::to_string(playing_.track) + ": " + note);
-        filled += written;
+        if (!skipping)
+            filled += written;
+        gaveFrames_ = gaveFrames_ || (!skipping && written > 0);
         playing_.position += written;
         playedThisPass_ = playedThisPass_ || written > 0;
         const bool changed = (status & API68_CHANGE) != 0;
         const bool over = (status & API68_END) || playing_.position >= wanted_ || (changed && started_);
         started_ = started_ || changed;
-        if (over)
+        // A track that gave nothing is not played again: it would never end.
+        const bool again = settings_.repeat < 0 || repeatsDone_ < settings_.repeat;
+        if (over && again && gaveFrames_) {
+            const int repeats = repeatsDone_ + 1;  // the track again, from where tracks start
+            moveTo(file_, track_, direction_);
+            repeatsDone_ = repeats;
+        } else if (over) {
             stepForward();  // the track's end: what follows belongs to the next
+        }
     }
     return filled;
 }

@@ -9,6 +9,14 @@
 // After the last track the list ends, or with `loop` starts again, unless
 // nothing in it could be played. Moves (next or previous track or file) take
 // effect at the next render.
+//
+// A track may start `start` seconds in, and be played again `repeat` times
+// (-1: for ever) before the next one. With `shuffle` the files play in an
+// order drawn from `shuffleSeed`, a new one at each pass of a loop; each
+// file's tracks stay in turn. Seeking goes to a point of a track: forward
+// within the track being rendered it renders on to the point, otherwise it
+// starts the track again and renders up to the point; either way as fast as
+// the library goes, and none of the frames passed over are heard.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -22,6 +30,10 @@ struct PlaylistSettings {
     int track = 0;       // 1 .. 99: only that track of each file; 0: every track
     double seconds = 0;  // the longest a track plays; 0: to its end
     bool loop = false;
+    double start = 0;        // seconds into each track where it starts
+    int repeat = 0;          // plays of each track after its first; -1: for ever
+    bool shuffle = false;
+    unsigned shuffleSeed = 0;
 };
 
 // What is playing, as the status line shows it.
@@ -63,6 +75,12 @@ class Playlist {
     void previousTrack();  // from a file's first track: the previous file's last
     void nextFile();
     void previousFile();
+    // Goes to `frames` from the start of `track` of `file` (as the heard
+    // track's stamp names them).
+    void seek(int file, int track, long long frames);
+    // Repeats from now on: -1 for ever, 0 none.
+    void setRepeat(int repeat);
+    int repeat() const { return settings_.repeat; }
 
     bool finished() const { return finished_; }
     bool anyFailed() const { return anyFailed_; }
@@ -83,6 +101,7 @@ class Playlist {
     void moveTo(int file, int track, int direction);
     void stepForward();
     void report(const std::string& what);
+    void shuffleFiles();
 
     api68_t* instance_;
     PlaylistSettings settings_;
@@ -100,4 +119,10 @@ class Playlist {
     bool playedThisPass_ = false;
     std::vector<long long> reported_;  // file * 100 + track of tracks reported as failing
     NowPlaying playing_;
+    long long skipTo_ = 0;        // frames of the track rendering passes over unheard
+    long long pendingSkip_ = -1;  // the next track's skipTo_; -1: its start
+    int repeatsDone_ = 0;         // of the track rendering
+    bool gaveFrames_ = false;     // this play of it has given frames to hear
+    unsigned shuffleDraw_ = 0;    // the passes shuffled so far
+    std::vector<std::int16_t> scratch_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "atari_text.h"
 #include "play_time.h"
 #include "printable_text.h"
 
@@ -35,8 +36,8 @@ std::string lengthOf(const NowPlaying& playing, unsigned rate)
 
 std::string titleOf(const NowPlaying& playing)
 {
-    std::string title = tool::printable(playing.title);
-    const std::string composer = tool::printable(playing.composer);
+    std::string title = tool::fileText(playing.title.c_str());
+    const std::string composer = tool::fileText(playing.composer.c_str());
     if (!composer.empty())
         title += title.empty() ? composer : " - " + composer;
     return title;
@@ -59,7 +60,7 @@ std::string shortened(const std::string& title, std::size_t columns)
 
 }  // namespace
 
-std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, int columns)
+std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, int columns, const std::string& marks)
 {
     const std::size_t width = columns > 1 ? std::size_t(columns - 1) : 1;  // the last column would wrap
     const std::string file = "[" + std::to_string(playing.file + 1) + "/" + std::to_string(playing.files) + "] " +
@@ -69,6 +70,8 @@ std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, in
     std::string time = timeOf(playing.position, rate) + " / " + lengthOf(playing, rate);
     if (paused)
         time += " paused";
+    if (!marks.empty())
+        time += " " + marks;
     const std::string machine = std::to_string(playing.frequency) + " Hz, " + playing.hardware;
 
     // The whole title with the widest layout it fits with; else the title
@@ -94,7 +97,13 @@ std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, in
                 return before + shortened(title, width - fixed) + separator + after;
         }
     }
-    return std::string(tool::fitColumns(file + separator + track + separator + time, width));
+    // Narrower still: the time stays, what is before it goes.
+    const std::string number = "[" + std::to_string(playing.file + 1) + "/" + std::to_string(playing.files) + "]";
+    for (const std::string& line : {file + separator + track + separator + time, file + separator + time,
+                                    number + separator + time})
+        if (tool::columnsOf(line) <= width)
+            return line;
+    return std::string(tool::fitColumns(time, width));
 }
 
 std::string trackLine(const NowPlaying& playing, unsigned rate)

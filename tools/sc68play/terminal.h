@@ -4,15 +4,32 @@
 //
 // POSIX (terminal_posix.cpp): standard input in non-canonical mode without
 // echo, signals still on (Ctrl+C is SIGINT). The saved settings come back
-// at restoreTerminal, at exit, on SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE
-// (which then end the run: stopSignal), on a fault or an abort (which then
-// go on as they would have), and while the run is suspended (SIGTSTP; keys
-// again on SIGCONT). Windows (terminal_windows.cpp): the console's own key
+// at restoreTerminal, at exit, on every signal that would end the process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+// SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGPWR, SIGIO: they
+// then end the run, stopSignal), on a fault or an abort (which then go on as
+// they would have), and while the run is suspended (SIGTSTP; keys again on
+// SIGCONT). Windows (terminal_windows.cpp): the console's own key
 // reading, which needs no mode; Ctrl+C and Ctrl+Break end the run.
 #pragma once
 #include <cstdio>
 
-enum class Key { none, pause, nextTrack, previousTrack, nextFile, previousFile, quit, other };
+enum class Key {
+    none,
+    pause,
+    nextTrack,
+    previousTrack,
+    nextFile,
+    previousFile,
+    seekForward,
+    seekBack,
+    repeat,
+    gainUp,
+    gainDown,
+    help,
+    quit,
+    other
+};
 
 bool isTerminal(std::FILE* stream);
 
@@ -28,7 +45,8 @@ void restoreTerminal();
 
 // The next key, waiting at most `milliseconds` for one: space pauses, n and
 // p are the next and previous track, the right and left arrows the next and
-// previous file, q and Escape quit.
+// previous file, . and , seek forward and back, r repeats, + (or =) and -
+// change the gain, ? (or h) shows the keys, q and Escape quit.
 Key readKey(int milliseconds);
 
 // Columns of the terminal on standard output (80 when it does not say).

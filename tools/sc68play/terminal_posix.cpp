@@ -16,6 +16,20 @@ constexpr int sequenceWait = 50;  // ms to wait for the rest of an escape sequen
 constexpr int defaultColumns = 80;
 constexpr unsigned char escape = 0x1B;
 
+// Every signal whose default action ends the process, but for the faults
+// and aborts below: each ends the run, the terminal restored, with status
+// 128 + its number. SIGKILL and SIGSTOP cannot be caught.
+constexpr int stopSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGSYS, SIGTRAP,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGIO
+    SIGIO,
+#endif
+};
+
 struct termios saved;
 volatile sig_atomic_t keysOn = 0;
 volatile sig_atomic_t stoppedBy = 0;
@@ -122,7 +136,7 @@ bool isTerminal(std::FILE* stream)
 
 void watchStopSignals()
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+    for (int signal : stopSignals)
         handle(signal, onStop);
 }
 
@@ -168,6 +182,12 @@ Key readKey(int milliseconds)
     case 'n': case 'N': return Key::nextTrack;
     case 'p': case 'P': return Key::previousTrack;
     case 'q': case 'Q': return Key::quit;
+    case '.': return Key::seekForward;
+    case ',': return Key::seekBack;
+    case 'r': case 'R': return Key::repeat;
+    case '+': case '=': return Key::gainUp;
+    case '-': return Key::gainDown;
+    case '?': case 'h': case 'H': return Key::help;
     case escape: return escapeSequence();
     default: return Key::other;
     }

@@ -69,6 +69,12 @@ Key readKey(int milliseconds)
             case 'n': case 'N': return Key::nextTrack;
             case 'p': case 'P': return Key::previousTrack;
             case 'q': case 'Q': case escape: return Key::quit;
+            case '.': return Key::seekForward;
+            case ',': return Key::seekBack;
+            case 'r': case 'R': return Key::repeat;
+            case '+': case '=': return Key::gainUp;
+            case '-': return Key::gainDown;
+            case '?': case 'h': case 'H': return Key::help;
             default: return Key::other;
             }
         }

@@ -30,6 +30,7 @@
 #include "command_line.h"
 #include "library_messages.h"
 #include "machine_option.h"
+#include "atari_text.h"
 #include "printable_text.h"
 #include "sound_formats.h"
 #include "wav_writer.h"
@@ -69,6 +70,7 @@ constexpr tool::Option options[] = {
     {allOption, 'a', "all", nullptr, "render every track, into OUT-01.wav, OUT-02.wav, ..."},
     {forceOption, 0, "force", nullptr, "without -o, replace a file of the name sc68render picks"},
     tool::machineOption(machineOption),
+    tool::verboseOption,
 };
 
 constexpr tool::Tool description = {
@@ -289,9 +291,9 @@ int renderTrack(api68_t* instance, const Settings& settings, const std::string& 
     TrackPlan plan;
     if (int status = planTrack(settings, info, rate, plan))
         return status;
-    std::string title = tool::printable(info.title);
+    std::string title = tool::fileText(info.title);
     if (info.author && *info.author)
-        title += " - " + tool::printable(info.author);
+        title += " - " + tool::fileText(info.author);
     std::fprintf(talk, "track %d/%d: %s, %u Hz replay, %u Hz output%s%s\n", info.track, info.tracks, title.c_str(),
                  info.frequency, rate, named ? " -> " : "", named ? tool::printable(path).c_str() : "");
     if (plan.guessedFade)
@@ -366,7 +368,7 @@ int run(const Settings& settings, api68_t* instance)
 
     if (api68_load_path(instance, settings.input) != 0)
         return tool::failure(description, "%s",
-                             tool::withReasons(tool::printable(settings.input) + ": cannot load", instance).c_str());
+                             tool::loadFailure(settings.input, instance).c_str());
     const bool named = !settings.output;  // the name is sc68render's choice
     const std::string output = named ? nameAfterInput(settings.input, settings.format) : settings.output;
     std::FILE* talk = output == "-" ? stderr : stdout;  // the lines about the tracks

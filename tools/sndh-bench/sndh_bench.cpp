@@ -29,6 +29,7 @@ enum OptionId { secondsOption, machineOption };
 constexpr tool::Option options[] = {
     {secondsOption, 's', "seconds", "SECONDS", "render this long of each file, at most 3600 (default 60)"},
     tool::machineOption(machineOption),
+    tool::verboseOption,
 };
 
 constexpr tool::Tool description = {
@@ -73,7 +74,7 @@ bool timeRendering(const char* path, double seconds, int machine, bool warn, Tim
     api68_t* instance = api68_init(&setup);
     api68_set_machine(instance, machine);
     if (!instance || api68_load_path(instance, path) != 0) {
-        tool::failure(description, "%s", tool::withReasons(tool::printable(path) + ": cannot load", instance).c_str());
+        tool::failure(description, "%s", tool::loadFailure(path, instance).c_str());
         api68_shutdown(instance);
         return false;
     }

@@ -271,7 +271,7 @@ int main(int argc, char** argv)
                 double(wav.frames()) / format.nSamplesPerSec, directory.c_str());
 
     if (!options.mp4.empty()) {
-        if (!muxMp4(ffmpeg, options.directory + "/frame%05d.png", fps, frames, wavPath, options.mp4))
+        if (!muxMp4(ffmpeg, options.directory + "/frame%05d.png", fps, wavPath, options.mp4))
             return tool::failure(description, "ffmpeg could not make %s", tool::printable(options.mp4).c_str());
         std::printf("video: %s\n", tool::printable(options.mp4).c_str());
     }

@@ -30,15 +30,19 @@ std::string findProgram(const std::string& name)
     return "";
 }
 
-bool muxMp4(const std::string& ffmpeg, const std::string& framePattern, int fps, int frameCount,
-            const std::string& wavPath, const std::string& mp4Path)
+bool muxMp4(const std::string& ffmpeg, const std::string& framePattern, int fps, const std::string& wavPath,
+            const std::string& mp4Path)
 {
-    const std::string rate = std::to_string(fps), frames = std::to_string(frameCount);
+    // The frames are exactly those of this capture (earlier ones were
+    // removed) and the sound lasts exactly as long: every one of both goes
+    // in. A frame count given to ffmpeg (-frames:v) would end the whole
+    // output at that count of video frames, cutting off the sound the
+    // encoders still held (about a second of it).
+    const std::string rate = std::to_string(fps);
     std::vector<std::string> arguments = {
         ffmpeg, "-y", "-hide_banner", "-loglevel", "error",
         "-framerate", rate, "-i", framePattern,
         "-i", wavPath,
-        "-frames:v", frames,
         "-c:v", "libx264", "-preset", "slow", "-crf", videoQuality, "-pix_fmt", "yuv420p",
         "-c:a", "aac", "-b:a", audioBitRate,
         "-movflags", "+faststart",

@@ -3,10 +3,12 @@
 // 2, a file that cannot be read with the reason and status 1.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "sc68/support/temp_dir.h"
 #include "tools/support/tool_process.h"
 
 using namespace tooltest;
@@ -63,8 +65,10 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
     const Case cases[] = {
         {"sc68info", {}, 2, "sc68info: no file\nusage:"},
         {"sc68info", {"--json=yes", missing}, 2, "--json takes no value"},
-        {"sc68info", {missing}, 1, "sc68info: /nonexistent/missing.sc68: cannot load: "},
-        {"sc68info", {missing}, 1, "(open failure)"},
+        {"sc68info", {missing}, 1, "sc68info: cannot open /nonexistent/missing.sc68: No such file or directory\n"},
+        {"sc68info", {"--verbose", missing}, 1,
+         "cannot open /nonexistent/missing.sc68: No such file or directory "
+         "(SC68file_load(/nonexistent/missing.sc68) : Failed (open failure))"},
 
         {"sc68render", {missing}, 1, "sc68render: /nonexistent/missing.sc68: cannot load: "},  // output named after it
         {"sc68render", {"-o", "x.wav"}, 2, "no input file"},
@@ -86,7 +90,7 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sc68render", {missing, "-o", "x.wav", "-r", "99999999999999999999"}, 2, "is not a rate"},
         {"sc68render", {missing, "-o", "x.wav", "--all", "-t", "1"}, 2, "--all and -t exclude each other"},
         {"sc68render", {missing, "-o", "-", "--all"}, 2, "--all writes numbered files"},
-        {"sc68render", {missing, "-o", "x.wav"}, 1, "sc68render: /nonexistent/missing.sc68: cannot load: "},
+        {"sc68render", {missing, "-o", "x.wav"}, 1, "sc68render: cannot open /nonexistent/missing.sc68: No such file"},
         {"sc68render", {"--", "-o", "-o", "x.wav"}, 2, "one input file at a time"},
 
         {"sc68play", {}, 2, "sc68play: no file to play\nusage:"},
@@ -95,13 +99,27 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sc68play", {missing, "-r", "1"}, 2, "-r: '1' is not a rate"},
         {"sc68play", {missing, "--device"}, 2, "--device needs a value (NAME)"},
         {"sc68play", {"--bad\x1b[31m"}, 2, "unknown option --bad\\e[31m"},
-        {"sc68play", {missing}, 1, "sc68play: /nonexistent/missing.sc68: cannot load: "},
+        {"sc68play", {missing}, 1, "sc68play: cannot open /nonexistent/missing.sc68: No such file or directory\n"},
+        {"sc68play", {missing, "--start", "x"}, 2, "--start: 'x' is not a point in a track"},
+        {"sc68play", {missing, "--start", "-1"}, 2, "--start: '-1' is not a point in a track"},
+        {"sc68play", {missing, "--start", "86401"}, 2, "--start: '86401' is not a point in a track"},
+        {"sc68play", {missing, "--repeat", "-2"}, 2, "--repeat: '-2' is not a number of repeats (0 to 9999, or -1"},
+        {"sc68play", {missing, "--repeat", "1.5"}, 2, "--repeat: '1.5' is not a number of repeats"},
+        {"sc68play", {missing, "--repeat", "10000"}, 2, "--repeat: '10000' is not a number of repeats"},
+        {"sc68play", {missing, "--gain", "21"}, 2, "--gain: '21' is not a gain in dB (-60 to +20)"},
+        {"sc68play", {missing, "--gain", "-60.5"}, 2, "--gain: '-60.5' is not a gain in dB"},
+        {"sc68play", {missing, "--gain", "loud"}, 2, "--gain: 'loud' is not a gain in dB"},
+        {"sc68play", {missing, "--gain", "3dB"}, 2, "--gain: '3dB' is not a gain in dB"},
+        {"sc68play", {missing, "--gain", "-"}, 2, "--gain: '-' is not a gain in dB"},
+        {"sc68play", {missing, "--shuffle=1"}, 2, "--shuffle takes no value"},
+        {"sc68play", {missing, "--start", "0:30", "--repeat", "-1", "--gain", "-6.5", "--shuffle"}, 1,
+         "sc68play: cannot open /nonexistent/missing.sc68"},
 
         {"sc68dump", {}, 2, "sc68dump: no file\nusage:"},
         {"sc68dump", {missing, missing}, 2, "one file at a time"},
         {"sc68dump", {missing, "-t", "0"}, 2, "-t: '0' is not a track number"},
         {"sc68dump", {missing, "--passes", "0"}, 2, "--passes: '0' is not a number of passes"},
-        {"sc68dump", {missing}, 1, "sc68dump: /nonexistent/missing.sc68: cannot load: "},
+        {"sc68dump", {missing}, 1, "sc68dump: cannot open /nonexistent/missing.sc68: No such file or directory\n"},
         {"sc68dump", {ZR_SOURCE_DIR "/assets/tune.sc68"}, 1, "track 1 is not Atari ST music: it has no YM-2149"},
         {"sndh-bench", {"-s", "0"}, 2, "-s: '0' is not a length in seconds"},
         {"sc68render", {missing, "-o", "x.wav", "--machine", "falcon"}, 2, "--machine: 'falcon' is not a machine (st or ste)"},
@@ -109,7 +127,7 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sc68dump", {missing, "--machine", "amiga"}, 2, "--machine: 'amiga' is not a machine"},
         {"sndh-bench", {"--machine", ""}, 2, "--machine: '' is not a machine"},
         {"sc68info", {missing, "--machine"}, 2, "--machine needs a value (st|ste)"},
-        {"sndh-bench", {missing}, 1, "sndh-bench: /nonexistent/missing.sc68: cannot load: "},
+        {"sndh-bench", {missing}, 1, "sndh-bench: cannot open /nonexistent/missing.sc68: No such file or directory\n"},
         {"threads-bench", {"-j", "1"}, 2, "-j: '1' is not a count of threads (2 to 64)"},
         {"threads-bench", {"-s", "0"}, 2, "-s: '0' is not a length in seconds"},
         {"threads-bench", {missing, "-s", "0.1"}, 1, "threads-bench: /nonexistent/missing.sc68: cannot be played: "},
@@ -141,6 +159,69 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
             EXPECT_NE(run.err.find("\nusage: " + c.tool + " "), std::string::npos) << run.err;
             EXPECT_EQ(run.out, "");
         }
+    }
+}
+
+// What a user can act on comes first: the system's reason for a file that
+// cannot be opened, the library's for one it cannot read; the names of the
+// library's functions only with --verbose.
+TEST(ToolArguments, LoadFailuresSayWhyInTheUsersTerms)
+{
+    sc68test::TempDir dir;
+    const std::string text = dir / "notes.txt";
+    sc68test::writeFile(text, "not music at all, not even close\n");
+    const std::string folder = dir / "folder.sndh";
+    std::filesystem::create_directories(folder);
+    const Case cases[] = {
+        {"sc68info", {text}, 1, "sc68info: cannot load " + text + ": Not SC68 file : Missing ID\n"},
+        {"sc68info", {folder}, 1, "sc68info: cannot open " + folder + ": Is a directory\n"},
+        {"sc68dump", {text}, 1, "sc68dump: cannot load " + text + ": Not SC68 file : Missing ID\n"},
+        {"sc68play", {text}, 1, "sc68play: cannot load " + text + ": Not SC68 file : Missing ID\n"},
+        {"sc68render", {text, "-o", dir / "x.wav"}, 1, "sc68render: cannot load " + text + ": Not SC68 file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool + " " + c.arguments[0]);
+        ToolRun run = runTool(c.tool, c.arguments, dummySound);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("SC68file_load"), std::string::npos) << run.err;
+
+        std::vector<std::string> verbose = c.arguments;
+        verbose.push_back("--verbose");
+        run = runTool(c.tool, verbose, dummySound);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find("SC68file_load(" + c.arguments[0] + ") : Failed ("), std::string::npos) << run.err;
+    }
+}
+
+// Output that cannot be written is a failure, status 1, with the reason:
+// --help, --version and a tool's own lines alike.
+TEST(ToolArguments, AFailedWriteToStandardOutputEndsWithStatus1)
+{
+    for (const std::string& tool : tools) {
+        SCOPED_TRACE(tool);
+        for (const char* argument : {"--help", "--version"}) {
+            ToolRun run = runTool(tool, {argument}, {}, 60s, "/dev/full");
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, tool + ": cannot write to standard output: No space left on device\n");
+        }
+    }
+    sc68test::TempDir dir;
+    const std::string music = ZR_SOURCE_DIR "/tests/data/sndh/Lap_27.sndh";
+    const Case cases[] = {
+        {"sc68info", {music}, 1, ""},
+        {"sc68info", {"--json", music}, 1, ""},
+        {"sc68dump", {music, "-n", "3"}, 1, ""},
+        {"sc68play", {"-s", "0.2", music}, 1, ""},
+        {"sndh-bench", {"-s", "1", music}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool + " " + c.arguments[0]);
+        ToolRun run = runTool(c.tool, c.arguments, dummySound, 60s, "/dev/full");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.tool + ": cannot write to standard output: No space left on device\n"),
+                  std::string::npos)
+            << run.err;
     }
 }
 

@@ -16,7 +16,10 @@ using sc68test::TempDir;
 namespace {
 
 const std::string hostile = "Evil\x1b]0;pwned\x07\x1b[31m\nforged: line\x9b" "2J";
+// In a name of the file system, the byte 0x9B is escaped; in a text of a
+// music file it is the Atari ST's cent sign.
 const std::string shown = "Evil\\e]0;pwned\\x07\\e[31m\\nforged: line\\x9b2J";
+const std::string shownFromFile = "Evil\\e]0;pwned\\x07\\e[31m\\nforged: line\u00a22J";
 
 // Bytes a terminal acts on, other than the line ends the tool writes itself.
 std::string controlBytesIn(const std::string& output)
@@ -43,17 +46,18 @@ TEST(FileTexts, EveryToolPrintsTitlesAndNamesEscaped)
     struct Case {
         std::string tool;
         std::vector<std::string> arguments;
+        std::vector<std::string> shownAs;
     };
     const Case cases[] = {
-        {"sc68info", {sndh}},
-        {"sc68info", {"--keys", sndh}},
-        {"sc68info", {"--json", sndh}},
-        {"sc68info", {sc68}},
-        {"sc68info", {hostilePath}},
-        {"sc68render", {sndh, "-s", "0.1", "-o", dir / "out.wav"}},
-        {"sc68render", {sc68, "-s", "0.1", "-o", dir / "out.wav"}},
-        {"sc68render", {hostilePath, "-o", dir / "out.wav"}},
-        {"sc68play", {"-s", "0.1", sc68, sndh, hostilePath}},
+        {"sc68info", {sndh}, {shownFromFile}},
+        {"sc68info", {"--keys", sndh}, {shownFromFile}},
+        {"sc68info", {"--json", sndh}, {}},
+        {"sc68info", {sc68}, {shownFromFile}},
+        {"sc68info", {hostilePath}, {shown}},
+        {"sc68render", {sndh, "-s", "0.1", "-o", dir / "out.wav"}, {shownFromFile}},
+        {"sc68render", {sc68, "-s", "0.1", "-o", dir / "out.wav"}, {shownFromFile}},
+        {"sc68render", {hostilePath, "-o", dir / "out.wav"}, {shown}},
+        {"sc68play", {"-s", "0.1", sc68, sndh, hostilePath}, {shownFromFile, shown}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool + " " + c.arguments[0]);
@@ -62,12 +66,12 @@ TEST(FileTexts, EveryToolPrintsTitlesAndNamesEscaped)
         EXPECT_EQ(controlBytesIn(output), "") << output;
         EXPECT_FALSE(hasForgedLine(output)) << output;
         if (c.arguments[0] == "--json") {
-            EXPECT_NE(output.find("\"title\":\"Evil\\u001b]0;pwned\\u0007\\u001b[31m\\nforged: line\\u009b2J\""),
+            EXPECT_NE(output.find("\"title\":\"Evil\\u001b]0;pwned\\u0007\\u001b[31m\\nforged: line\u00a22J\""),
                       std::string::npos)
                 << output;
-        } else {
-            EXPECT_NE(output.find(shown), std::string::npos) << output;
         }
+        for (const std::string& text : c.shownAs)
+            EXPECT_NE(output.find(text), std::string::npos) << output;
     }
 }
 
@@ -101,6 +105,23 @@ TEST(FileTexts, Sc68infoShowsTheSndhTags)
     for (const char* field : {"\"flags\":\"ye\"", "\"flags\":\"y\"", "\"year\":\"1991\"", "\"time_ms\":20000",
                               "\"machine\":\"ste\",\"machine_reason\":\"FLAG e: STE DMA sound\"", "\"machine\":\"st\""})
         EXPECT_NE(run.out.find(field), std::string::npos) << field << "\n" << run.out;
+}
+
+// Titles and names are the Atari ST's characters, shown as UTF-8 by every
+// output of sc68info (0x81 is ü, 0x94 ö, 0x9E ß, 0xE1 β).
+TEST(FileTexts, AtariStCharactersAreShownAsUtf8)
+{
+    TempDir dir;
+    const std::string sndh = writeSndh(dir / "atari.sndh", "TITLGr\x81\x9e" " aus K\x94ln \xe1\0COMMSch\x94n\0RIPPAtari\0HDNS"s);
+    ToolRun text = runTool("sc68info", {sndh}, {});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Title:     Grüß aus Köln β\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Composer:  Schön\n"), std::string::npos) << text.out;
+    ToolRun json = runTool("sc68info", {"--json", sndh}, {});
+    EXPECT_NE(json.out.find("\"title\":\"Grüß aus Köln β\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"composer\":\"Schön\""), std::string::npos) << json.out;
+    ToolRun keys = runTool("sc68info", {"--keys", sndh}, {});
+    EXPECT_NE(keys.out.find("music[0].name: Grüß aus Köln β\n"), std::string::npos) << keys.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // play passed over once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@ class PlaylistTest : public ::testing::Test {
   protected:
     Library library;
     std::vector<Position> started;
+    std::vector<std::string> startedPaths;
     std::vector<std::string> failures;
 
     std::string file(const std::string& name, const std::vector<TestMusic>& tracks)
@@ -32,7 +34,10 @@ class PlaylistTest : public ::testing::Test {
     Playlist playlist(PlaylistSettings settings)
     {
         PlaylistEvents events;
-        events.trackStarted = [this](const NowPlaying& playing) { started.push_back({playing.file, playing.track}); };
+        events.trackStarted = [this](const NowPlaying& playing) {
+            started.push_back({playing.file, playing.track});
+            startedPaths.push_back(playing.path);
+        };
         events.failed = [this](const std::string& what) { failures.push_back(what); };
         return Playlist(library.instance, std::move(settings), events);
     }
@@ -181,7 +186,7 @@ TEST_F(PlaylistTest, WhatDoesNotPlayIsToldOnceAndPassedOver)
     EXPECT_TRUE(list.anyFailed());
     EXPECT_FALSE(list.finished());
     ASSERT_EQ(failures.size(), 2u) << ::testing::PrintToString(failures);
-    EXPECT_NE(failures[0].find("missing.sc68: cannot load: "), std::string::npos) << failures[0];
+    EXPECT_EQ(failures[0], "cannot open " + missing + ": No such file or directory");
     EXPECT_NE(failures[1].find("good.sc68: track 2 cannot be played: replay [no_such_replay] not available"),
               std::string::npos)
         << failures[1];
@@ -204,6 +209,143 @@ TEST_F(PlaylistTest, WhatDoesNotPlayIsToldOnceAndPassedOver)
     EXPECT_EQ(nothing.render(buffer.data(), 1000), 0);
     EXPECT_TRUE(nothing.finished());
     EXPECT_EQ(failures.size(), 2u);
+}
+
+// Where a track starts, how often it plays and seeks within it: the frames
+// heard are the track's own as sc68render renders them, from the point
+// asked for; nothing passed over is heard.
+TEST_F(PlaylistTest, StartRepeatAndSeekGiveTheTracksOwnFramesFromThePoint)
+{
+    const std::string disk = file("disk.sc68", {squareTrack(0, 400, 50), squareTrack(1, 300, 25)});
+    const Frames one = renderTrack(disk, 1, 44100);  // 1 s
+    const Frames two = renderTrack(disk, 2, 44100);  // 0.5 s
+    ASSERT_EQ(one.size(), 2u * 44100);
+    ASSERT_EQ(two.size(), 2u * 22050);
+    const auto from = [](const Frames& track, std::size_t frame) { return Frames(track.begin() + 2 * frame, track.end()); };
+    const auto join = [](std::vector<Frames> parts) {
+        Frames all;
+        for (const Frames& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+
+    struct Case {
+        const char* name;
+        double start;
+        int repeat;
+        Frames expected;
+        std::vector<Position> started;
+    };
+    const Case cases[] = {
+        {"each track from 0.25 s in", 0.25, 0, join({from(one, 11025), from(two, 11025)}), {{0, 1}, {0, 2}}},
+        {"each track three times", 0, 2, join({one, one, one, two, two, two}),
+         {{0, 1}, {0, 1}, {0, 1}, {0, 2}, {0, 2}, {0, 2}}},
+        {"repeats start where tracks start", 0.4, 1, join({from(one, 17640), from(one, 17640), from(two, 17640),
+                                                           from(two, 17640)}),
+         {{0, 1}, {0, 1}, {0, 2}, {0, 2}}},
+        {"past a track's end: the next", 0.75, 0, from(one, 33075), {{0, 1}, {0, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        started.clear();
+        PlaylistSettings settings{{disk}, 0, 0, false};
+        settings.start = c.start;
+        settings.repeat = c.repeat;
+        Playlist list = playlist(settings);
+        const Frames played = renderAll(list, 1000);
+        EXPECT_EQ(started, c.started);
+        ASSERT_EQ(played.size(), c.expected.size());
+        EXPECT_TRUE(played == c.expected) << "the frames differ";
+    }
+
+    // For ever: the first track again and again, until moved on.
+    started.clear();
+    PlaylistSettings forever{{disk}, 0, 0, false};
+    forever.repeat = -1;
+    Playlist list = playlist(forever);
+    Frames buffer(2 * 44100);
+    for (int second = 0; second < 5; ++second)
+        ASSERT_EQ(list.render(buffer.data(), 44100), 44100);
+    EXPECT_EQ(started, std::vector<Position>(5, {0, 1}));
+    list.setRepeat(0);
+    renderAll(list);
+    EXPECT_EQ(started.back(), Position(0, 2));
+    EXPECT_TRUE(list.finished());
+
+    // Seeks: forward within the track rendering, back into it, and into a
+    // track the rendering has left (here the first, while the second renders).
+    struct Seek {
+        const char* name;
+        int renderedFirst;  // frames
+        int track;
+        long long to;
+        Frames expected;  // the next 0.1 s
+    };
+    const auto slice = [](const Frames& track, std::size_t frame) {
+        return Frames(track.begin() + 2 * frame, track.begin() + 2 * (frame + 4410));
+    };
+    const Seek seeks[] = {
+        {"forward", 4410, 1, 30000, slice(one, 30000)},
+        {"back", 30000, 1, 4410, slice(one, 4410)},
+        {"into a track left", 50000, 1, 1000, slice(one, 1000)},
+        {"within the next track", 50000, 2, 10000, slice(two, 10000)},
+    };
+    for (const Seek& seek : seeks) {
+        SCOPED_TRACE(seek.name);
+        Playlist list = playlist({{disk}, 0, 0, false});
+        Frames ahead(2 * std::size_t(seek.renderedFirst));
+        ASSERT_EQ(list.render(ahead.data(), seek.renderedFirst), seek.renderedFirst);
+        list.seek(0, seek.track, seek.to);
+        Frames next(2 * 4410);
+        ASSERT_EQ(list.render(next.data(), 4410), 4410);
+        EXPECT_TRUE(next == seek.expected) << "the frames differ";
+        EXPECT_EQ(list.playing().track, seek.track);
+        EXPECT_EQ(list.playing().position, seek.to + 4410);
+    }
+}
+
+TEST_F(PlaylistTest, ShufflePlaysEveryFileOnceAPassInAnOrderOfItsSeed)
+{
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back(file("f" + std::to_string(i) + ".sc68", {squareTrack(i % 4, 400, 2), squareTrack(0, 300, 2)}));
+    // The files as their tracks start, for two passes of a loop.
+    const auto played = [&](unsigned seed) {
+        startedPaths.clear();
+        started.clear();
+        PlaylistSettings settings{files, 0, 0, true};
+        settings.shuffle = true;
+        settings.shuffleSeed = seed;
+        Playlist list = playlist(settings);
+        Frames buffer(2 * 1000);
+        for (int i = 0; i < 1000 && startedPaths.size() < 24; ++i)
+            list.render(buffer.data(), 1000);
+        std::vector<std::string> order;
+        for (std::size_t i = 0; i + 1 < startedPaths.size(); i += 2) {
+            EXPECT_EQ(started[i].second, 1);  // each file's tracks in turn
+            EXPECT_EQ(startedPaths[i + 1], startedPaths[i]);
+            order.push_back(startedPaths[i]);
+        }
+        return order;
+    };
+    std::vector<std::string> sorted = files;
+    std::sort(sorted.begin(), sorted.end());
+    bool anyReordered = false, anyPassDiffers = false;
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        const std::vector<std::string> order = played(seed);
+        ASSERT_EQ(order.size(), 12u);
+        std::vector<std::string> pass1(order.begin(), order.begin() + 6), pass2(order.begin() + 6, order.end());
+        anyReordered = anyReordered || pass1 != files;
+        anyPassDiffers = anyPassDiffers || pass1 != pass2;
+        std::sort(pass1.begin(), pass1.end());
+        std::sort(pass2.begin(), pass2.end());
+        EXPECT_EQ(pass1, sorted);
+        EXPECT_EQ(pass2, sorted);
+        EXPECT_EQ(played(seed), order) << "the same seed, the same order";
+    }
+    EXPECT_TRUE(anyReordered);
+    EXPECT_TRUE(anyPassDiffers);
 }
 
 }  // namespace

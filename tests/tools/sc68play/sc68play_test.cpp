@@ -12,8 +12,13 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -46,7 +51,9 @@ TEST(Sc68Play, PlaysWhatSc68RenderRendersTrackAfterTrackAndFileAfterFile)
     ToolRun play = runTool("sc68play", {"-s", "1", first, dir / "missing.sc68", second},
                            {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture, "SDL_DISKAUDIODELAY"});
     EXPECT_EQ(play.status, 1);  // one file did not load
-    EXPECT_NE(play.err.find("sc68play: " + (dir / "missing.sc68") + ": cannot load: "), std::string::npos) << play.err;
+    EXPECT_NE(play.err.find("sc68play: cannot open " + (dir / "missing.sc68") + ": No such file or directory\n"),
+              std::string::npos)
+        << play.err;
     EXPECT_EQ(play.out, first + ": track 1/2: test disk - ??? (0:01, 50 Hz, Amiga (Paula))\n" + first +
                             ": track 2/2: test disk - ??? (0:00, 50 Hz, Amiga (Paula))\n" + second +
                             ": track 1/1: test disk - ??? (0:01, 50 Hz, Amiga (Paula))\n");
@@ -269,6 +276,101 @@ TEST(Sc68PlayTerminal, KeysSteerTheRunAndEveryWayOutRestoresTheTerminal)
         const std::string& output = run.output();
         EXPECT_EQ(output.rfind("\r[1/2] three.sc68  track 1/3", 0), 0u) << output;
         EXPECT_EQ(output.find('\n'), c.finishesTheLine ? output.size() - 1 : std::string::npos) << output;
+    }
+}
+
+// Every signal that would end the process leaves the terminal as it was
+// and ends the run with 128 + its number.
+TEST(Sc68PlayTerminal, EverySignalThatEndsTheRunRestoresTheTerminal)
+{
+    TempDir dir;
+    const std::string music = writeSc68(dir / "three.sc68", {squareTrack(0, 400), squareTrack(1, 300)});
+    const int signals[] = {SIGHUP,  SIGQUIT, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                           SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGPWR, SIGIO};
+    for (int number : signals) {
+        SCOPED_TRACE(::strsignal(number));
+        TerminalRun run({music}, dir / "home");
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitFor("track 1/2")) << run.output();
+        run.signal(number);
+        EXPECT_EQ(run.waitForExit(), std::optional<int>(128 + number)) << run.output();
+        EXPECT_TRUE(run.restored());
+    }
+}
+
+// The keys beyond moving between tracks: ? lists them, . and , seek, r
+// repeats, + and - change the gain; the status line shows each.
+TEST(Sc68PlayTerminal, KeysSeekRepeatChangeTheGainAndListThemselves)
+{
+    TempDir dir;
+    const std::string music = writeSc68(dir / "long.sc68", {squareTrack(0, 400), squareTrack(1, 300)});
+    TerminalRun run({"--start", "1:00", music}, dir / "home");
+    ASSERT_TRUE(run.started());
+    struct Step {
+        std::string awaited;
+        std::string keys;
+    };
+    // Seeks go faster than the music: 25 s forward would take longer than
+    // the patience, and back is never reached by playing.
+    const Step steps[] = {
+        {"track 1/2", ""},
+        {"  1:00 / ", ","},
+        {"  0:55 / ", "....."},
+        {"  1:2", "r"},
+        {" repeat", "++"},
+        {" repeat +2 dB", "-----"},
+        {" repeat -3 dB", "r"},
+        {"-3 dB", "?"},
+        {"q, Escape     quit", "q"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(run.waitFor(step.awaited)) << "no \"" << step.awaited << "\" in: " << run.output();
+        if (!step.keys.empty())
+            run.type(step.keys);
+    }
+    EXPECT_EQ(run.waitForExit(), std::optional<int>(0)) << run.output();
+    EXPECT_TRUE(run.restored());
+    const std::string& output = run.output();
+    // The terminal turns each line end into \r\n.
+    const std::size_t help = output.find("\rKeys on a terminal:\r\n");
+    ASSERT_NE(help, std::string::npos) << output;
+    for (const char* key : {"  . ,           forward, back 5 seconds\r\n", "  r             repeat the track",
+                            "  + -           gain up, down 1 dB", "  ?             these keys\r\n"})
+        EXPECT_NE(output.find(key, help), std::string::npos) << key;
+    // After the last r, no repeat mark any more.
+    const std::size_t lastR = output.rfind(" repeat -3 dB");
+    ASSERT_NE(lastR, std::string::npos);
+    EXPECT_TRUE(std::regex_search(output.substr(lastR + 13), std::regex("[^t] -3 dB"))) << output.substr(lastR);
+}
+
+// The sound with a gain: each sample scaled, saturating; at 0 dB bit for
+// bit what sc68render renders.
+TEST(Sc68Play, TheGainScalesEverySample)
+{
+    TempDir dir;
+    const std::string music = writeSc68(dir / "one.sc68", {squareTrack(0, 400, 25)});
+    const std::string wav = dir / "track.wav";
+    ASSERT_EQ(runTool("sc68render", {music, "-o", wav}).status, 0);
+    const std::string reference = wavData(readFile(wav));
+    for (const char* decibels : {"0", "-6", "+12"}) {
+        SCOPED_TRACE(decibels);
+        const std::string capture = dir / (std::string("capture") + decibels + ".raw");
+        ToolRun play = runTool("sc68play", {"--gain", decibels, music},
+                               {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture, "SDL_DISKAUDIODELAY=0"});
+        ASSERT_EQ(play.status, 0) << play.err;
+        const std::string captured = readFile(capture);
+        const std::size_t start = leadingSilence(captured) - leadingSilence(reference);
+        ASSERT_LE(start + reference.size(), captured.size());
+        const double factor = std::pow(10.0, std::atof(decibels) / 20);
+        std::size_t differing = 0;
+        for (std::size_t at = 0; at + 1 < reference.size(); at += 2) {
+            const auto sample = [](const std::string& bytes, std::size_t at) {
+                return std::int16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+            };
+            const long expected = std::clamp<long>(std::lround(sample(reference, at) * factor), -32768, 32767);
+            differing += sample(captured, start + at) != expected;
+        }
+        EXPECT_EQ(differing, 0u);
     }
 }
 

@@ -38,7 +38,11 @@ TEST(StatusLine, FitsTheWidthGivingWayTitleLast)
         {80, "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 [#---------]"},
         {60, "[1/2] tune.sc68  track 2/3  QUARVELIN - Zep...  0:12 / 1:30"},
         {40, "[1/2] tune.sc68  track 2/3  0:12 / 1:30"},
-        {20, "[1/2] tune.sc68  tr"},
+        // Narrower, the time stays to the last.
+        {35, "[1/2] tune.sc68  0:12 / 1:30"},
+        {20, "[1/2]  0:12 / 1:30"},
+        {15, "0:12 / 1:30"},
+        {8, "0:12 / "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
@@ -48,6 +52,14 @@ TEST(StatusLine, FitsTheWidthGivingWayTitleLast)
     }
     EXPECT_EQ(statusLine(playing(), 44100, true, 110),
               "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 paused [#---------]  50 Hz, Amiga (Paula)");
+}
+
+TEST(StatusLine, MarksFollowTheTime)
+{
+    EXPECT_EQ(statusLine(playing(), 44100, true, 200, "repeat +3 dB"),
+              "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 paused repeat +3 dB "
+              "[##------------------]  50 Hz, Amiga (Paula)");
+    EXPECT_EQ(statusLine(playing(), 44100, false, 25, "-6 dB"), "[1/2]  0:12 / 1:30 -6 dB");
 }
 
 TEST(StatusLine, AGuessedLengthIsMarkedAndAnEndlessTrackHasNoProgress)
@@ -76,6 +88,16 @@ TEST(StatusLine, TextsFromTheFileAreEscaped)
     now.path = "dir/a\rb.sc68";
     EXPECT_EQ(statusLine(now, 44100, false, 200).substr(0, 45), "[1/2] a\\rb.sc68  track 2/3  Evil\\e[2J\\nline  ");
     EXPECT_EQ(trackLine(now, 44100), "dir/a\\rb.sc68: track 2/3: Evil\\e[2J\\nline (1:30, 50 Hz, Amiga (Paula))");
+}
+
+// Titles and names are Atari ST characters: shown as UTF-8, the path as it is.
+TEST(StatusLine, TextsFromTheFileAreAtariStCharacters)
+{
+    NowPlaying now = playing();
+    now.title = "Gr\x81\x9e Gott";
+    now.composer = "J\x94rg";
+    EXPECT_EQ(trackLine(now, 44100), "music/tune.sc68: track 2/3: Gr\xc3\xbc\xc3\x9f Gott - J\xc3\xb6rg (1:30, 50 Hz, Amiga (Paula))");
+    EXPECT_EQ(statusLine(now, 44100, false, 200).substr(0, 47), "[1/2] tune.sc68  track 2/3  Gr\xc3\xbc\xc3\x9f Gott - J\xc3\xb6rg");
 }
 
 }  // namespace

@@ -32,9 +32,11 @@ inline std::string toolPath(const std::string& tool)
 }
 
 // `environment`: "NAME=value" to set, "NAME" to remove, for the tool only.
+// `output`: where standard output goes instead of being captured (such as
+// /dev/full).
 inline ToolRun runTool(const std::string& tool, const std::vector<std::string>& arguments,
                        const std::vector<std::string>& environment = {},
-                       std::chrono::seconds patience = 60s)
+                       std::chrono::seconds patience = 60s, const std::string& output = "")
 {
     sc68test::TempDir scratch;
     const std::string outPath = scratch / "out", errPath = scratch / "err", home = scratch / "home";
@@ -54,7 +56,7 @@ inline ToolRun runTool(const std::string& tool, const std::vector<std::string>& 
                 ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
         }
         int in = ::open("/dev/null", O_RDONLY);
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = ::open(output.empty() ? outPath.c_str() : output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(in, 0);
         ::dup2(out, 1);
