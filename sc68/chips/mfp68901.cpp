@@ -252,9 +252,12 @@ void Mfp68901::runUntil(std::uint64_t cycle)
     now_ = cycle;
     if (cycle <= firstTimeout_)
         return;  // no timeout before `cycle`: nothing changes
-    for (int n = 0; n < timerCount; ++n)
-        runTimer(n, cycle);
-    timeoutsChanged();
+    firstTimeout_ = never;
+    for (int n = 0; n < timerCount; ++n) {
+        if (cycle > timers_[n].timeoutCycle)
+            runTimer(n, cycle);
+        firstTimeout_ = std::min(firstTimeout_, timers_[n].timeoutCycle);
+    }
     interruptsChanged();
 }
 
@@ -319,11 +322,12 @@ std::uint16_t Mfp68901::requesting() const
     return std::uint16_t(candidates);
 }
 
-bool Mfp68901::channelCanRequest(int channel) const
+std::uint16_t Mfp68901::channelsThatCanRequest() const
 {
-    if (!(ier_ & imr_ & channelBit(channel)))
-        return false;
-    return !isr_ || channel >= int(std::bit_width(unsigned(isr_)));
+    std::uint32_t channels = ier_ & imr_;
+    if (isr_)
+        channels &= ~((1u << std::bit_width(unsigned(isr_))) - 1);  // the one in service and all below wait
+    return std::uint16_t(channels);
 }
 
 bool Mfp68901::interruptRequested() const { return requesting() != 0; }
@@ -331,11 +335,12 @@ bool Mfp68901::interruptRequested() const { return requesting() != 0; }
 std::uint64_t Mfp68901::nextInterruptCycle() const
 {
     std::uint64_t earliest = never;
+    const std::uint16_t channels = channelsThatCanRequest();
     for (int n = 0; n < timerCount; ++n) {
         const Timer& timer = timers_[n];
         if (timer.pulses != Pulses::prescaler && timer.pulses != Pulses::timerBInput)
             continue;
-        if (!channelCanRequest(timerChannel(n)))
+        if (!(channels & channelBit(timerChannel(n))))
             continue;
         earliest = std::min(earliest, timer.pulses == Pulses::prescaler
                                           ? timer.timeoutCycle

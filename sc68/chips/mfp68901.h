@@ -199,7 +199,7 @@ class Mfp68901 {
     void gpipChanged(std::uint8_t before);
     void raise(int channel);
     std::uint16_t requesting() const;  // channels that request an interrupt now
-    bool channelCanRequest(int channel) const;
+    std::uint16_t channelsThatCanRequest() const;  // enabled, unmasked, above those in service
     void interruptsChanged();
 
     Timer timers_[timerCount];

@@ -163,7 +163,10 @@ class Ym2149 {
     void stepEnvelope(std::uint64_t steps);
     bool envelopeHolding() const;
     int envelopeStep() const;
-    bool changesLevelOnly(int reg, std::uint8_t value) const;
+    bool isFixedVolume(int reg, std::uint8_t value) const;
+    void setFixedVolume(int n, std::uint8_t value, std::uint64_t at);
+    void tonePeriodChanged(int n, std::uint64_t at);
+    void follow(std::uint64_t at);
     void applyWrite(int reg, std::uint8_t value, std::uint64_t at);
     void refresh(std::uint64_t at);
     bool ultrasonic(int channel) const;
@@ -197,6 +200,7 @@ class Ym2149 {
     std::uint8_t toneIgnored_ = 0;
     std::uint8_t halfTime_ = 0;  // channels whose tone is above the band: heard as their mean
     std::uint8_t noiseIgnored_ = 0;
+    std::uint8_t heard_ = 0;  // channels not silent for good (a fixed volume above 0, or a moving envelope)
     float mix_[1 << channelCount] = {};
     std::uint8_t mixKnown_ = 0;
 
