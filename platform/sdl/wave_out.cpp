@@ -12,6 +12,7 @@
 // fillFromQueue) can never wait on us while we wait on it.
 #include "platform/extensions.h"
 #include "platform/sdl/video.h"
+#include "platform/wave_out_checks.h"
 #include "platform/win32.h"
 
 #include <SDL.h>
@@ -176,23 +177,13 @@ void* deliverMessages(void* argument)
     }
 }
 
-// The SDL sample format for a PCM format record, or 0 when there is none.
+// The rates SDL is asked for.
+constexpr wave_checks::Rates playedRates{1000, 192000};
+
+// The SDL sample format of a playable PCM format.
 SDL_AudioFormat sampleFormat(const WAVEFORMATEX& format)
 {
-    if (format.wFormatTag != WAVE_FORMAT_PCM || format.nChannels < 1 || format.nChannels > 2 ||
-        format.nSamplesPerSec < 1000 || format.nSamplesPerSec > 192000)
-        return 0;
-    SDL_AudioFormat sdl = 0;
-    if (format.wBitsPerSample == 8)
-        sdl = AUDIO_U8;
-    else if (format.wBitsPerSample == 16)
-        sdl = AUDIO_S16LSB;
-    else
-        return 0;
-    const DWORD frameBytes = DWORD(format.nChannels) * format.wBitsPerSample / 8;
-    if (format.nBlockAlign != frameBytes || format.nAvgBytesPerSec != format.nSamplesPerSec * frameBytes)
-        return 0;
-    return sdl;
+    return format.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
 }
 
 // Open the SDL device for the record, paused; 0 when it cannot be opened.
@@ -259,19 +250,11 @@ MMRESULT setPaused(HWAVEOUT handle, bool paused)
 MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* format,
                      DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
 {
-    if (!format)
-        return MMSYSERR_INVALPARAM;
-    if (flags & ~(CALLBACK_TYPEMASK | WAVE_FORMAT_QUERY | WAVE_ALLOWSYNC))
-        return MMSYSERR_INVALFLAG;
-    const DWORD callbackType = flags & CALLBACK_TYPEMASK;
-    if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_FUNCTION)
-        return MMSYSERR_NOTSUPPORTED;  // windows, threads and events get no messages here
-    const SDL_AudioFormat sdlFormat = sampleFormat(*format);
-    if (!sdlFormat)
-        return WAVERR_BADFORMAT;
-    const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
-    if (!handle && !query)
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT bad = wave_checks::checkOpen(format, flags, playedRates))
+        return bad;
+    if (const MMRESULT bad = wave_checks::checkOpenHandle(handle, flags))
+        return bad;
+    const bool query = wave_checks::formatQuery(flags);
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         recordPlatformError("cannot start the audio driver");
@@ -287,10 +270,9 @@ MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* forma
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return MMSYSERR_NOMEM;
     }
-    device->callback = callbackType == CALLBACK_FUNCTION ? reinterpret_cast<LPWAVECALLBACK>(callback)
-                                                         : nullptr;
+    device->callback = wave_checks::callbackFunction(callback, flags);
     device->instance = instance;
-    device->sdl = openSdlDevice(device, deviceId, *format, sdlFormat);
+    device->sdl = openSdlDevice(device, deviceId, *format, sampleFormat(*format));
     if (!device->sdl) {
         recordPlatformError("cannot open the audio device");
         delete device;
@@ -382,8 +364,8 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize
     std::unique_lock<std::mutex> guard = lockOpenDevice(handle, device);
     if (!device)
         return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT bad = wave_checks::checkHeader(header, headerSize))
+        return bad;
     header->dwFlags |= WHDR_PREPARED;  // preparing twice changes nothing
     return MMSYSERR_NOERROR;
 }
@@ -394,10 +376,8 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT headerSi
     std::unique_lock<std::mutex> guard = lockOpenDevice(handle, device);
     if (!device)
         return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
+    if (const MMRESULT bad = wave_checks::checkUnprepare(header, headerSize))
+        return bad;
     header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -408,14 +388,8 @@ MMRESULT waveOutWrite(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize)
     std::unique_lock<std::mutex> guard = lockOpenDevice(handle, device);
     if (!device)
         return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
-    if (!(header->dwFlags & WHDR_PREPARED))
-        return WAVERR_UNPREPARED;
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;  // already queued: once at a time
-    if (!header->lpData && header->dwBufferLength)
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT bad = wave_checks::checkWrite(header, headerSize))
+        return bad;
     header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     append(device->playHead, device->playTail, header);
     device->bufferQueued.notify_all();

@@ -9,6 +9,7 @@
 // The callback may unprepare, prepare and write again, pause, restart and
 // reset. Without Web Audio waveOutOpen returns MMSYSERR_NODRIVER, when the
 // page can make no audio context MMSYSERR_BADDEVICEID.
+#include "platform/wave_out_checks.h"
 #include "platform/web/page.h"
 
 #include <emscripten.h>
@@ -49,15 +50,8 @@ PlatformWaveOut* deviceOfOutput(int32_t output)
     return nullptr;
 }
 
-bool validFormat(const WAVEFORMATEX& format)
-{
-    if (format.wFormatTag != WAVE_FORMAT_PCM || format.nChannels < 1 || format.nChannels > 2 ||
-        format.nSamplesPerSec < 3000 || format.nSamplesPerSec > 192000 ||
-        (format.wBitsPerSample != 8 && format.wBitsPerSample != 16))
-        return false;
-    const DWORD frameBytes = DWORD(format.nChannels) * format.wBitsPerSample / 8;
-    return format.nBlockAlign == frameBytes && format.nAvgBytesPerSec == format.nSamplesPerSec * frameBytes;
-}
+// The rates Web Audio contexts are made for.
+constexpr wave_checks::Rates playedRates{3000, 192000};
 
 void deliver(PlatformWaveOut* device, UINT message, WAVEHDR* header)
 {
@@ -76,11 +70,6 @@ WAVEHDR* takeHead(PlatformWaveOut* device)
     return header;
 }
 
-MMRESULT checkHeader(LPWAVEHDR header, UINT headerSize)
-{
-    return !header || headerSize < sizeof(WAVEHDR) ? MMSYSERR_INVALPARAM : MMSYSERR_NOERROR;
-}
-
 }  // namespace
 
 // The page: the output has used up the buffer `tag`.
@@ -97,21 +86,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webWaveBufferPlayed(int32_t output, uint32_
 MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* format,
                      DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
 {
-    if (!format)
-        return MMSYSERR_INVALPARAM;
-    if (flags & ~(CALLBACK_TYPEMASK | WAVE_FORMAT_QUERY | WAVE_ALLOWSYNC))
-        return MMSYSERR_INVALFLAG;
-    const DWORD callbackType = flags & CALLBACK_TYPEMASK;
-    if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_FUNCTION)
-        return MMSYSERR_NOTSUPPORTED;
-    if (!validFormat(*format))
-        return WAVERR_BADFORMAT;
+    if (const MMRESULT bad = wave_checks::checkOpen(format, flags, playedRates))
+        return bad;
     if (deviceId != WAVE_MAPPER && deviceId != 0)
         return MMSYSERR_BADDEVICEID;  // the page has one output, the default
-    const bool query = (flags & WAVE_FORMAT_QUERY) != 0;
-    if (!handle && !query)
-        return MMSYSERR_INVALPARAM;
-    if (query)
+    if (const MMRESULT bad = wave_checks::checkOpenHandle(handle, flags))
+        return bad;
+    if (wave_checks::formatQuery(flags))
         return MMSYSERR_NOERROR;
 
     const int32_t output = webAudioOpen(int32_t(format->nSamplesPerSec));
@@ -128,8 +109,7 @@ MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* forma
         webAudioClose(output);
         return MMSYSERR_NOMEM;
     }
-    device->callback = callbackType == CALLBACK_FUNCTION ? reinterpret_cast<LPWAVECALLBACK>(callback)
-                                                         : nullptr;
+    device->callback = wave_checks::callbackFunction(callback, flags);
     device->instance = instance;
     device->output = output;
     device->format = *format;
@@ -194,7 +174,7 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize
 {
     if (!openDevice(handle))
         return MMSYSERR_INVALHANDLE;
-    if (MMRESULT bad = checkHeader(header, headerSize))
+    if (const MMRESULT bad = wave_checks::checkHeader(header, headerSize))
         return bad;
     header->dwFlags |= WHDR_PREPARED;  // preparing twice changes nothing
     return MMSYSERR_NOERROR;
@@ -204,10 +184,8 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT headerSi
 {
     if (!openDevice(handle))
         return MMSYSERR_INVALHANDLE;
-    if (MMRESULT bad = checkHeader(header, headerSize))
+    if (const MMRESULT bad = wave_checks::checkUnprepare(header, headerSize))
         return bad;
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
     header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -217,14 +195,8 @@ MMRESULT waveOutWrite(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize)
     PlatformWaveOut* device = openDevice(handle);
     if (!device)
         return MMSYSERR_INVALHANDLE;
-    if (MMRESULT bad = checkHeader(header, headerSize))
+    if (const MMRESULT bad = wave_checks::checkWrite(header, headerSize))
         return bad;
-    if (!(header->dwFlags & WHDR_PREPARED))
-        return WAVERR_UNPREPARED;
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
-    if (!header->lpData && header->dwBufferLength)
-        return MMSYSERR_INVALPARAM;
     header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     header->lpNext = nullptr;
     if (device->playTail)

@@ -24,10 +24,6 @@
 
 namespace {
 
-using sc68test::putChunk;
-using sc68test::putLe32;
-using sc68test::putNumber;
-
 // The machines a music may ask for, by the hardware flags of its "TY" chunk;
 // a byte of the input picks one.
 constexpr std::uint32_t machines[] = {
@@ -54,21 +50,16 @@ std::vector<std::uint8_t> musicFile(const std::uint8_t* data, std::size_t size)
     std::uint32_t frequency = read16(data + 2) % frequencySpan;  // 0: the default
     if (frequency != 0 && frequency < lowestFrequency)
         frequency += lowestFrequency;
-    std::vector<std::uint8_t> body;
-    putChunk(body, "MU", nullptr, 0);
-    putNumber(body, "TY", machines[data[9] % std::size(machines)]);
-    putNumber(body, "AT", read16(data) << 4);  // 0 .. 0xFFFF0 (0: the default)
-    putNumber(body, "FQ", frequency);
-    putNumber(body, "FR", 1 + data[4] % 8);    // passes
-    putNumber(body, "D0", std::uint32_t(data[5]) << 24 | std::uint32_t(data[6]) << 16 | read16(data + 7));
-    putChunk(body, "DA", data + headerSize, std::uint32_t(size - headerSize));
-    putChunk(body, "EF", nullptr, 0);
-    static const char id[] = "SC68 Music-file / (c) (BeN)jamin Gerard / SasHipA-Dev  ";
-    std::vector<std::uint8_t> file(id, id + 56);
-    file.insert(file.end(), {'S', 'C', '6', '8'});
-    putLe32(file, std::uint32_t(body.size() + 8));
-    file.insert(file.end(), body.begin(), body.end());
-    return file;
+    return sc68test::Sc68Builder()
+        .chunk("MU", {})
+        .number("TY", machines[data[9] % std::size(machines)])
+        .number("AT", read16(data) << 4)  // 0 .. 0xFFFF0 (0: the default)
+        .number("FQ", frequency)
+        .number("FR", 1 + data[4] % 8)  // passes
+        .number("D0", std::uint32_t(data[5]) << 24 | std::uint32_t(data[6]) << 16 | read16(data + 7))
+        .chunk("DA", data + headerSize, size - headerSize)
+        .chunk("EF", {})
+        .file();
 }
 
 // The library's memory. Its big blocks (the machine's RAM, a megabyte or

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/wave_out_checks.h"
+
 struct PlatformWaveOut {
     bool open = false;
     bool paused = false;
@@ -37,14 +39,8 @@ void finishHead()
     notify(WOM_DONE, header);
 }
 
-bool playable(const WAVEFORMATEX& format)
-{
-    return format.wFormatTag == WAVE_FORMAT_PCM && format.nChannels >= 1 && format.nChannels <= 2 &&
-           (format.wBitsPerSample == 8 || format.wBitsPerSample == 16) &&
-           format.nBlockAlign == format.nChannels * format.wBitsPerSample / 8 &&
-           format.nAvgBytesPerSec == format.nSamplesPerSec * format.nBlockAlign &&
-           format.nSamplesPerSec > 0;
-}
+// Nothing is played aloud: any rate will do.
+constexpr wave_checks::Rates playedRates{1, 0xFFFFFFFF};
 
 }  // namespace
 
@@ -69,19 +65,17 @@ void playWave(uint8_t* out, uint32_t bytes)
 MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT, const WAVEFORMATEX* format, DWORD_PTR callback,
                      DWORD_PTR instance, DWORD flags)
 {
-    if (!format || !handle)
-        return MMSYSERR_INVALPARAM;
-    const DWORD callbackType = flags & CALLBACK_TYPEMASK;
-    if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_FUNCTION)
-        return MMSYSERR_NOTSUPPORTED;
-    if (!playable(*format))
-        return WAVERR_BADFORMAT;
+    if (const MMRESULT bad = wave_checks::checkOpen(format, flags, playedRates))
+        return bad;
+    if (const MMRESULT bad = wave_checks::checkOpenHandle(handle, flags))
+        return bad;
+    if (wave_checks::formatQuery(flags))
+        return MMSYSERR_NOERROR;
     if (device.open)
         return MMSYSERR_ALLOCATED;
     device = PlatformWaveOut{};
     device.open = true;
-    device.callback = callbackType == CALLBACK_FUNCTION ? reinterpret_cast<LPWAVECALLBACK>(callback)
-                                                        : nullptr;
+    device.callback = wave_checks::callbackFunction(callback, flags);
     device.instance = instance;
     device.format = *format;
     device.format.cbSize = 0;
@@ -131,8 +125,8 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize
 {
     if (!valid(handle))
         return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
+    if (const MMRESULT bad = wave_checks::checkHeader(header, headerSize))
+        return bad;
     header->dwFlags |= WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -141,10 +135,8 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT handle, LPWAVEHDR header, UINT headerSi
 {
     if (!valid(handle))
         return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR))
-        return MMSYSERR_INVALPARAM;
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
+    if (const MMRESULT bad = wave_checks::checkUnprepare(header, headerSize))
+        return bad;
     header->dwFlags &= ~WHDR_PREPARED;
     return MMSYSERR_NOERROR;
 }
@@ -153,12 +145,8 @@ MMRESULT waveOutWrite(HWAVEOUT handle, LPWAVEHDR header, UINT headerSize)
 {
     if (!valid(handle))
         return MMSYSERR_INVALHANDLE;
-    if (!header || headerSize < sizeof(WAVEHDR) || (!header->lpData && header->dwBufferLength))
-        return MMSYSERR_INVALPARAM;
-    if (!(header->dwFlags & WHDR_PREPARED))
-        return WAVERR_UNPREPARED;
-    if (header->dwFlags & WHDR_INQUEUE)
-        return WAVERR_STILLPLAYING;
+    if (const MMRESULT bad = wave_checks::checkWrite(header, headerSize))
+        return bad;
     header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     device.queue.push_back(header);
     return MMSYSERR_NOERROR;

@@ -1,5 +1,5 @@
-// Paula on its own: chip RAM, the step synthesiser and a clock the test
-// moves, in passes of 1/50 s, as the machine would.
+// Paula on its own: chip RAM and the pass loop of sc68/support/pass_rig.h,
+// as the machine would run it.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -7,33 +7,25 @@
 #include <vector>
 
 #include "chips/paula.h"
-#include "chips/step_synth.h"
-#include "sc68/support/signal.h"
+#include "sc68/support/pass_rig.h"
 
 namespace sc68test {
 
-struct PaulaRig {
-    static constexpr std::uint32_t rate = 44100;
-    static constexpr std::uint32_t clock = 7093790;
-    static constexpr std::uint64_t passCycles = clock / 50;
-
+struct PaulaRig : PassRig<PaulaRig, 7093790> {
     std::vector<std::uint8_t> ram = std::vector<std::uint8_t>(512 * 1024);
-    sc68::StepSynth synth;
     sc68::Paula paula;
-    std::uint64_t now = 1000;  // the cycle the test is at
     int interruptCalls = 0;
-    float blend = 0.0f;
-    Frames out;
 
     PaulaRig()
     {
-        synth.configure(rate, clock, rate / 50 + 2);
+        gain = 2.0f;
         paula.attach(ram.data(), std::uint32_t(ram.size()), &synth, onInterrupt, this);
         synth.restart(now);
         paula.reset(now);
     }
 
     static void onInterrupt(void* context) { ++static_cast<PaulaRig*>(context)->interruptCalls; }
+    void runChips(std::uint64_t cycle) { paula.runUntil(cycle); }
 
     void write(std::uint32_t offset, std::uint16_t value) { paula.write(offset, value, now); }
     void writeChannel(int n, std::uint32_t reg, std::uint16_t value) { write(0xA0 + 0x10 * n + reg, value); }
@@ -70,22 +62,6 @@ struct PaulaRig {
         put(address, {127, 127, -128, -128});
         startBlock(n, address, 2, period, volume);
     }
-
-    // Plays until `cycles` from now, appending the frames to `out`.
-    void play(std::uint64_t cycles)
-    {
-        std::uint64_t end = now + cycles;
-        std::int16_t frames[2 * (rate / 50 + 2)];
-        while (now < end) {
-            std::uint64_t next = std::min(end, now + passCycles);
-            synth.beginPass(now);
-            paula.runUntil(next);
-            int count = synth.endPass(next, frames, blend, 2.0f);
-            out.insert(out.end(), frames, frames + 2 * count);
-            now = next;
-        }
-    }
-    void playSeconds(double seconds) { play(std::uint64_t(seconds * clock)); }
 };
 
 // Frequency of a DMA square wave at `period`.

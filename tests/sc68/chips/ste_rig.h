@@ -1,39 +1,29 @@
-// The STE's DMA sound with the LMC1992 behind it, on their own: RAM, the
-// step synthesiser and a clock the test moves, in passes of 1/50 s, as the
-// machine would.
+// The STE's DMA sound with the LMC1992 behind it, on their own: RAM and the
+// pass loop of sc68/support/pass_rig.h, as the machine would run them.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "chips/lmc1992.h"
 #include "chips/ste_dma.h"
-#include "chips/step_synth.h"
-#include "sc68/support/signal.h"
+#include "sc68/support/pass_rig.h"
 
 namespace sc68test {
 
-struct SteRig {
-    static constexpr std::uint32_t rate = 44100;
-    static constexpr std::uint32_t clock = sc68::SteDma::clock;
-    static constexpr std::uint64_t passCycles = clock / 50;
+struct SteRig : PassRig<SteRig, sc68::SteDma::clock> {
     static constexpr float scale = 100.0f;  // a sample of 100 gives 10000
 
     std::vector<std::uint8_t> ram = std::vector<std::uint8_t>(512 * 1024);
-    sc68::StepSynth synth;
     sc68::Lmc1992 lmc;
     sc68::SteDma dma;
-    std::uint64_t now = 1000;  // the cycle the test is at
     std::vector<std::uint64_t> frameEnds;  // falls of the active line
     int rises = 0;
-    Frames out;
 
     // Without output the chip only keeps time (for long runs).
     bool withOutput;
 
     explicit SteRig(bool output = true) : withOutput(output)
     {
-        synth.configure(rate, clock, rate / 50 + 2);
         lmc.attach(withOutput ? &synth : nullptr, nullptr, nullptr);
         dma.attach(ram.data(), std::uint32_t(ram.size()), withOutput ? &synth : nullptr, scale, onActive, this, &lmc);
         synth.restart(now);
@@ -48,6 +38,7 @@ struct SteRig {
         else
             rig->frameEnds.push_back(cycle);
     }
+    void runChips(std::uint64_t cycle) { dma.runUntil(cycle); }
 
     void write(std::uint32_t offset, std::uint8_t value) { dma.writeByte(offset, value, now); }
     void writeWord(std::uint32_t offset, std::uint16_t value) { dma.writeWord(offset, value, now); }
@@ -81,29 +72,16 @@ struct SteRig {
             ram[address++] = std::uint8_t(byte);
     }
 
-    // Plays until `cycles` from now, appending the frames to `out`.
+    // Plays until `cycles` from now; without output the chip runs there at once.
     void play(std::uint64_t cycles)
     {
-        std::uint64_t end = now + cycles;
-        if (!withOutput) {
-            dma.runUntil(end);
-            now = end;
+        if (withOutput) {
+            PassRig::play(cycles);
             return;
         }
-        std::vector<std::int16_t> frames(2 * synth.passSamples());
-        while (now < end) {
-            std::uint64_t next = std::min(end, now + passCycles);
-            synth.beginPass(now);
-            dma.runUntil(next);
-            int count = synth.endPass(next, frames.data(), 0.0f, 1.0f);
-            out.insert(out.end(), frames.begin(), frames.begin() + 2 * count);
-            now = next;
-        }
+        dma.runUntil(now + cycles);
+        now += cycles;
     }
-    void playSeconds(double seconds) { play(std::uint64_t(seconds * clock)); }
-
-    // The output frame where what happens at `cycle` is heard.
-    int frameAt(std::uint64_t cycle) const { return int(synth.sampleHeardAt(cycle)); }
 };
 
 // The cycle of the first sample after a start at `cycle`, at a period.

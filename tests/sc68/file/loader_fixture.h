@@ -1,15 +1,38 @@
 // Shared by the loader's tests: errors collected from the library's list and
-// the disk under test released at the end.
+// the disk under test released at the end; files read and written whole.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/error68.h"
 #include "file/file68.h"
-#include "sc68_builder.h"
+#include "sc68/support/sc68_file.h"
+
+using sc68test::Bytes;
+using sc68test::bytesOf;
+using sc68test::littleEndian;
+using sc68test::Sc68Builder;
+using sc68test::sc68IdText;
+
+inline Bytes readWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot open " + path);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void writeWholeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 class LoaderTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // gzip and Pack-Ice inputs: unpacked and loaded again, with bounded output.
 #include <zlib.h>
 
+#include "ice_packer.h"
 #include "loader_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/alloc68.h"
+#include "ice_packer.h"
 #include "loader_fixture.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "loader_fixture.h"
-#include "sc68/support/sc68_file.h"
 
 namespace {
 

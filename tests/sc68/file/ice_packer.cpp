@@ -1,66 +1,11 @@
-#include "sc68_builder.h"
+#include "ice_packer.h"
 
-#include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+#include <utility>
 
-const std::string sc68IdText = std::string("SC68 Music-file / (c) (BeN)jamin Gerard / SasHipA-Dev  ") + '\0';
-
-Bytes littleEndian(std::uint32_t value)
-{
-    return {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16), std::uint8_t(value >> 24)};
-}
-
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-Sc68Builder& Sc68Builder::chunk(std::string_view code, const Bytes& payload)
-{
-    Bytes header = bytesOf("SC");
-    header.insert(header.end(), code.begin(), code.end());
-    Bytes size = littleEndian(std::uint32_t(payload.size()));
-    header.insert(header.end(), size.begin(), size.end());
-    body_.insert(body_.end(), header.begin(), header.end());
-    body_.insert(body_.end(), payload.begin(), payload.end());
-    return *this;
-}
-
-Sc68Builder& Sc68Builder::number(std::string_view code, std::uint32_t value)
-{
-    return chunk(code, littleEndian(value));
-}
-
-Sc68Builder& Sc68Builder::text(std::string_view code, std::string_view value)
-{
-    Bytes payload = bytesOf(value);
-    payload.push_back(0);
-    return chunk(code, payload);
-}
-
-Sc68Builder& Sc68Builder::raw(const Bytes& bytes)
-{
-    body_.insert(body_.end(), bytes.begin(), bytes.end());
-    return *this;
-}
-
-Bytes Sc68Builder::fileWithBaseSize(std::uint32_t baseSize) const
-{
-    Bytes out(sc68IdText.begin(), sc68IdText.end());
-    Bytes base = bytesOf("SC68");
-    Bytes size = littleEndian(baseSize);
-    out.insert(out.end(), base.begin(), base.end());
-    out.insert(out.end(), size.begin(), size.end());
-    out.insert(out.end(), body_.begin(), body_.end());
-    return out;
-}
-
-Bytes Sc68Builder::file(const Bytes& trailing) const
-{
-    Bytes out = fileWithBaseSize(std::uint32_t(body_.size() + 8));
-    out.insert(out.end(), trailing.begin(), trailing.end());
-    return out;
-}
+using sc68test::Bytes;
+using sc68test::bytesOf;
 
 namespace {
 
@@ -142,18 +87,4 @@ Bytes icePackLiterals(const Bytes& data)
     out.insert(out.end(), unpackedSize.begin(), unpackedSize.end());
     out.insert(out.end(), packed.begin(), packed.end());
     return out;
-}
-
-Bytes readWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeWholeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
