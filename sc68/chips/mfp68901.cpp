@@ -148,7 +148,9 @@ int Mfp68901::runningCount(const Timer& timer, std::uint64_t cycle) const
 void Mfp68901::placeTimeout(Timer& timer)
 {
     switch (timer.pulses) {
-    case Pulses::prescaler: timer.timeoutCycle = cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1); break;
+    case Pulses::prescaler:
+        timer.timeoutCycle = cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1);
+        break;
     case Pulses::timerBInput: timer.timeoutCycle = 0; break;  // the board's events: looked at every time
     case Pulses::timerAInput:
     case Pulses::none: timer.timeoutCycle = never; break;

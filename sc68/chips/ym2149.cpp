@@ -180,8 +180,7 @@ void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
 
 bool Ym2149::isFixedVolume(int reg, std::uint8_t value) const
 {
-    return reg >= ym_register::levelA && reg <= ym_register::levelC &&
-           !((registers_[reg] | value) & envelopeMode);
+    return reg >= ym_register::levelA && reg <= ym_register::levelC && !((registers_[reg] | value) & envelopeMode);
 }
 
 // A fixed volume for another (sample playback's and timer voices' many
