@@ -100,6 +100,7 @@ void Ym2149::setScale(float scale, std::uint64_t cycle)
     play(at);
     levelScale_ = scale / fullShare();
     mixKnown_ = 0;
+    ++mixGeneration_;
     merger_.change(at, presentLevel());
 }
 
@@ -193,6 +194,7 @@ void Ym2149::setFixedVolume(int n, std::uint8_t value, std::uint64_t at)
     const float open = conductance_[ym_dac::stepOfVolume(value & volumeMask)];
     open_[n] = open;
     mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
+    ++mixGeneration_;
     const unsigned heard = output_ && open > 0.0f ? heard_ | bit : heard_ & ~bit;
     if (heard != heard_) {
         heard_ = std::uint8_t(heard);
@@ -213,6 +215,7 @@ void Ym2149::tonePeriodChanged(int n, std::uint64_t at)
         halfTime_ = std::uint8_t(halfTime);
         toneIgnored_ = std::uint8_t(toneOff | halfTime);
         mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
+        ++mixGeneration_;
     }
     if (enveloped_)
         catchUpEnvelope(at);
@@ -407,6 +410,7 @@ void Ym2149::refresh(std::uint64_t at)
     noiseIgnored_ = std::uint8_t(noiseIgnored);
     heard_ = std::uint8_t(heard);
     mixKnown_ = 0;
+    ++mixGeneration_;
     follow(at);
 }
 
@@ -478,6 +482,28 @@ void Ym2149::runUntil(std::uint64_t cycle)
     merger_.flush(now_);
 }
 
+// The envelope moves from step `before` to `step` with nothing else changed:
+// the mixes known at `before` are kept for when it comes back (a ramp that
+// repeats), those kept at `step` since the last other change taken up.
+void Ym2149::enterEnvelopeStep(int before, int step)
+{
+    EnvelopeMixes& left = envelopeMixes_[before];
+    std::copy(std::begin(mix_), std::end(mix_), std::begin(left.mix));
+    left.known = mixKnown_;
+    left.generation = mixGeneration_;
+    const EnvelopeMixes& found = envelopeMixes_[step];
+    if (found.generation == mixGeneration_) {
+        std::copy(std::begin(found.mix), std::end(found.mix), std::begin(mix_));
+        mixKnown_ = found.known;
+    } else {
+        mixKnown_ = 0;
+    }
+    const float open = conductance_[step];
+    for (int n = 0; n < channelCount; ++n)
+        if (enveloped_ & (1 << n))
+            open_[n] = open;
+}
+
 // Everything before `cycle`, leaving the last changes with the merger.
 void Ym2149::play(std::uint64_t cycle)
 {
@@ -506,15 +532,13 @@ void Ym2149::play(std::uint64_t cycle)
         }
         if (nextEvent_[envelopeSource] == at) {
             fire(envelope_);
+            const int before = envelopeStep();
             stepEnvelope(1);
             if (envelopeHolding()) {
                 refresh(at);
             } else {
-                const float open = conductance_[envelopeStep()];
-                for (int n = 0; n < channelCount; ++n)
-                    if (enveloped_ & (1 << n))
-                        open_[n] = open;
-                mixKnown_ = 0;
+                const int step = envelopeStep();
+                enterEnvelopeStep(before, step);
                 nextEvent_[envelopeSource] = envelope_.next;
             }
         }
