@@ -277,6 +277,9 @@ int api68_music_info(api68_t* instance, api68_music_info_t* info, int track)
     const TrackLength length = trackLength(instance->config, chosen);
     info->frames = unsigned(std::min<std::uint64_t>(length.passes, UINT32_MAX));
     info->time_ms = unsigned(length.milliseconds);
+    info->length_frames = framesAt(length, chosen, instance->samplingRate);
+    info->length_known = length.known;
+    info->endless = chosen.endless;
     return 0;
 }
 

@@ -30,6 +30,8 @@ struct api68_s {
     int requestedTrack;       // 1 .. tracks, with Request::start
     int track;                // the track playing, 1 .. tracks; 0 when none
     std::uint64_t trackPasses;  // passes before the track playing ends
+    std::uint64_t trackFrames;  // output frames it lasts: trackPasses / frequency seconds, to the nearest frame
+    std::uint64_t trackHanded;  // of these, frames handed out so far
 
     sc68::Machine68 machine;
     std::int16_t* passFrames;   // frames of the latest pass (left, right)

@@ -19,10 +19,10 @@ namespace {
 int trackAfter(const api68_t* instance, int track)
 {
     const disk& loaded = *instance->loaded;
-    std::uint64_t shortest = std::uint64_t(instance->config.skipTime) * 1000;
+    const std::uint64_t shortest = std::uint64_t(instance->config.skipTime);
     for (int next = track + 1; next <= loaded.music_count; ++next) {
         const music& candidate = loaded.musics[next - 1];
-        if (trackLength(instance->config, candidate).milliseconds >= shortest)
+        if (trackLength(instance->config, candidate).passes >= shortest * candidate.frequency)
             return next;
     }
     return 0;
@@ -91,7 +91,10 @@ int applyRequest(api68_t* instance)
     }
     reportFaults(instance);
     instance->track = track;
-    instance->trackPasses = trackLength(instance->config, chosen).passes;
+    const TrackLength length = trackLength(instance->config, chosen);
+    instance->trackPasses = length.passes;
+    instance->trackFrames = framesAt(length, chosen, instance->samplingRate);
+    instance->trackHanded = 0;
     sc68::debugMessage(instance, "api68: track %d started, %llu passes", track,
                        static_cast<unsigned long long>(instance->trackPasses));
     return API68_CHANGE;
@@ -139,12 +142,18 @@ extern "C" int api68_render_counted(api68_t* instance, void* buffer, int frames,
             instance->passHanded = 0;
             reportFaults(instance);
         }
+        // The track ends at its length, which may fall before its last pass's end.
+        const std::uint64_t left = instance->trackFrames - instance->trackHanded;
         std::uint32_t take = std::min<std::uint32_t>(std::uint32_t(frames - count), instance->passCount - instance->passHanded);
+        take = std::uint32_t(std::min<std::uint64_t>(take, left));
         std::memcpy(out + 2 * count, instance->passFrames + 2 * instance->passHanded, take * 2 * sizeof(std::int16_t));
         count += int(take);
         instance->passHanded += take;
+        instance->trackHanded += take;
         instance->framesPlayed += take;
-        if (instance->passHanded == instance->passCount && instance->machine.passesDone() >= instance->trackPasses) {
+        const bool lastPassDone = instance->passHanded == instance->passCount &&
+                                  instance->machine.passesDone() >= instance->trackPasses;
+        if (instance->trackHanded == instance->trackFrames || lastPassDone) {
             status |= API68_END;
             int next = trackAfter(instance, instance->track);
             instance->request = next ? Request::start : Request::stop;

@@ -17,6 +17,17 @@
 // Writing bit 0 clear stops the sound at once (the FIFO is emptied). When
 // the sound stops the output falls to 0.
 //
+// The control register as Atari's "STE Developer Information Addendum"
+// gives it: 00 "sound disabled (reset state)", 01 "sound enabled, disable at
+// end of frame", 11 "sound enabled, repeat forever". So clearing only the
+// loop bit while a frame plays (3 -> 1) lets that frame, and no other, play
+// to its end. What the addendum's register list does not say, and is taken
+// here as replays that chain frames rely on it: that a new start and end
+// address wait for the next frame (they are read when a frame starts); that
+// "the end of frame" is the end of its sound (the FIFO's last bytes are
+// played, not dropped); that 0 stops the sound at once rather than at the
+// frame's end; and that writing 10 (loop without play) starts nothing.
+//
 // Rates: the sound clock is the 68000's clock (both come from the same
 // 32 MHz crystal, 8010613 Hz on the PAL STE) divided by 160, 320, 640 or
 // 1280: 50066, 25033, 12517 or 6258 Hz. The divider runs freely from
@@ -76,9 +87,11 @@ class SteDma {
     static constexpr int fifoBytes = 8;
     static constexpr std::uint64_t never = ~std::uint64_t{0};
     // The DMA sound's full swing against the YM-2149's full output, as they
-    // reach the LMC1992 on a real STE: published measurements of unmodified
-    // machines put the YM about six times louder (a known fault of the
-    // STE's mixing resistors). The board scales the two with this ratio.
+    // reach the LMC1992 on a real STE: on an unmodified machine the YM is
+    // "about 6x louder than DMA audio level", a fault of the STE's mixing
+    // resistors (R530, R531 51 kOhm; atari.8bitchip.info, "Atari STE audio
+    // mixer fixing", 2015; also AtariForumWiki, "Atari STE and Mega STE
+    // sound fixes"). The board scales the two with this ratio.
     static constexpr float levelAgainstYm = 1.0f / 6.0f;
 
     // The period in cycles at rate setting 0-3 (6258 to 50066 Hz).

@@ -7,9 +7,11 @@
 // into a buffer of differences, and integrating that buffer gives the output.
 // So nothing above the output's Nyquist frequency folds back into the audible
 // band, whatever the chips' own rates are, and the output needs no filter of
-// its own. The integrator leaks slightly (a high-pass near 5 Hz, as the output
-// stage of the real machines), so a level held by a stopped channel fades out
-// instead of staying as an offset.
+// its own. The integrator leaks slightly (a first-order high-pass at 5 Hz:
+// the AC coupling of the real machines' outputs, an estimate, see
+// st_board.h), so the output carries no DC: a level held by a stopped
+// channel fades out instead of staying as an offset, and a square settles
+// symmetric around 0.
 //
 // Time: output sample s lies at cycle origin + s * clock / rate. The machine
 // runs in passes; each pass completes the output samples whose time falls

@@ -2,7 +2,7 @@
 
 namespace sc68 {
 
-void Bus68::attachRam(uint8_t* memory, uint32_t size)
+void Bus68::attachRam(std::uint8_t* memory, std::uint32_t size)
 {
     if (memory == nullptr || size == 0) {
         ram_ = nullptr;
@@ -15,7 +15,7 @@ void Bus68::attachRam(uint8_t* memory, uint32_t size)
     ramSize_ = size & ~1u;
 }
 
-bool Bus68::mapDevice(uint32_t first, uint32_t last, const BusDevice68& device)
+bool Bus68::mapDevice(std::uint32_t first, std::uint32_t last, const BusDevice68& device)
 {
     if (first > last || last > addressMask || first < ramSize_ || deviceCount_ == maxDevices)
         return false;
@@ -28,7 +28,7 @@ bool Bus68::mapDevice(uint32_t first, uint32_t last, const BusDevice68& device)
 
 void Bus68::unmapDevices() { deviceCount_ = 0; }
 
-const Bus68::Mapping* Bus68::find(uint32_t address) const
+const Bus68::Mapping* Bus68::find(std::uint32_t address) const
 {
     for (int i = 0; i < deviceCount_; ++i)
         if (address >= devices_[i].first && address <= devices_[i].last)
@@ -36,7 +36,7 @@ const Bus68::Mapping* Bus68::find(uint32_t address) const
     return nullptr;
 }
 
-uint8_t Bus68::readByte(uint32_t address, uint64_t cycle)
+std::uint8_t Bus68::readByte(std::uint32_t address, std::uint64_t cycle)
 {
     address &= addressMask;
     if (address < ramSize_)
@@ -47,33 +47,33 @@ uint8_t Bus68::readByte(uint32_t address, uint64_t cycle)
         if (d.readByte)
             return d.readByte(d.context, address, cycle);
         if (d.readWord) {
-            uint16_t word = d.readWord(d.context, address & ~1u, cycle);
-            return (address & 1) ? uint8_t(word) : uint8_t(word >> 8);
+            std::uint16_t word = d.readWord(d.context, address & ~1u, cycle);
+            return (address & 1) ? std::uint8_t(word) : std::uint8_t(word >> 8);
         }
     }
-    return (address & 1) ? uint8_t(unmappedValue_) : uint8_t(unmappedValue_ >> 8);
+    return (address & 1) ? std::uint8_t(unmappedValue_) : std::uint8_t(unmappedValue_ >> 8);
 }
 
-uint16_t Bus68::readWord(uint32_t address, uint64_t cycle)
+std::uint16_t Bus68::readWord(std::uint32_t address, std::uint64_t cycle)
 {
     address &= addressMask & ~1u;
     if (address < ramSize_)
-        return uint16_t(ram_[address] << 8 | ram_[address + 1]);
+        return std::uint16_t(ram_[address] << 8 | ram_[address + 1]);
     const Mapping* m = find(address);
     if (m != nullptr) {
         const BusDevice68& d = m->device;
         if (d.readWord)
             return d.readWord(d.context, address, cycle);
         if (d.readByte) {
-            uint8_t high = d.readByte(d.context, address, cycle);
-            uint8_t low = d.readByte(d.context, address + 1, cycle);
-            return uint16_t(high << 8 | low);
+            std::uint8_t high = d.readByte(d.context, address, cycle);
+            std::uint8_t low = d.readByte(d.context, address + 1, cycle);
+            return std::uint16_t(high << 8 | low);
         }
     }
     return unmappedValue_;
 }
 
-void Bus68::writeByte(uint32_t address, uint8_t value, uint64_t cycle)
+void Bus68::writeByte(std::uint32_t address, std::uint8_t value, std::uint64_t cycle)
 {
     address &= addressMask;
     if (address < ramSize_) {
@@ -87,15 +87,15 @@ void Bus68::writeByte(uint32_t address, uint8_t value, uint64_t cycle)
     if (d.writeByte)
         d.writeByte(d.context, address, value, cycle);
     else if (d.writeWord)
-        d.writeWord(d.context, address & ~1u, uint16_t(value << 8 | value), cycle);
+        d.writeWord(d.context, address & ~1u, std::uint16_t(value << 8 | value), cycle);
 }
 
-void Bus68::writeWord(uint32_t address, uint16_t value, uint64_t cycle)
+void Bus68::writeWord(std::uint32_t address, std::uint16_t value, std::uint64_t cycle)
 {
     address &= addressMask & ~1u;
     if (address < ramSize_) {
-        ram_[address] = uint8_t(value >> 8);
-        ram_[address + 1] = uint8_t(value);
+        ram_[address] = std::uint8_t(value >> 8);
+        ram_[address + 1] = std::uint8_t(value);
         return;
     }
     const Mapping* m = find(address);
@@ -105,8 +105,8 @@ void Bus68::writeWord(uint32_t address, uint16_t value, uint64_t cycle)
     if (d.writeWord) {
         d.writeWord(d.context, address, value, cycle);
     } else if (d.writeByte) {
-        d.writeByte(d.context, address, uint8_t(value >> 8), cycle);
-        d.writeByte(d.context, address + 1, uint8_t(value), cycle);
+        d.writeByte(d.context, address, std::uint8_t(value >> 8), cycle);
+        d.writeByte(d.context, address + 1, std::uint8_t(value), cycle);
     }
 }
 

@@ -9,7 +9,9 @@
 //
 // Device handlers receive the address already reduced to 24 bits and the
 // processor's cycle counter at the start of the access, so a device can catch
-// up with emulated time before it answers. Handlers must not throw.
+// up with emulated time before it answers. Handlers must not throw. Code that
+// runs outside RAM (a ROM) is read a whole instruction at a time: the opcode
+// and the four words after it, all at the cycle the instruction starts.
 #pragma once
 #include <cstdint>
 
@@ -25,54 +27,54 @@ namespace sc68 {
 //   are ignored.
 struct BusDevice68 {
     void* context = nullptr;
-    uint8_t (*readByte)(void* context, uint32_t address, uint64_t cycle) = nullptr;
-    uint16_t (*readWord)(void* context, uint32_t address, uint64_t cycle) = nullptr;
-    void (*writeByte)(void* context, uint32_t address, uint8_t value, uint64_t cycle) = nullptr;
-    void (*writeWord)(void* context, uint32_t address, uint16_t value, uint64_t cycle) = nullptr;
+    std::uint8_t (*readByte)(void* context, std::uint32_t address, std::uint64_t cycle) = nullptr;
+    std::uint16_t (*readWord)(void* context, std::uint32_t address, std::uint64_t cycle) = nullptr;
+    void (*writeByte)(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle) = nullptr;
+    void (*writeWord)(void* context, std::uint32_t address, std::uint16_t value, std::uint64_t cycle) = nullptr;
 };
 
 class Bus68 {
-public:
-    static constexpr uint32_t addressMask = 0xFFFFFF;  // 24 address lines
-    static constexpr uint32_t maxRamSize = 0x1000000;  // the whole address space
+  public:
+    static constexpr std::uint32_t addressMask = 0xFFFFFF;  // 24 address lines
+    static constexpr std::uint32_t maxRamSize = 0x1000000;  // the whole address space
     static constexpr int maxDevices = 16;
 
     // RAM occupies [0, size). The bus does not own the memory; it must stay valid
     // while the bus uses it. An odd size is rounded down, a size beyond the
     // address space is cut to it. Null or 0 detaches RAM.
-    void attachRam(uint8_t* memory, uint32_t size);
-    uint8_t* ram() const { return ram_; }
-    uint32_t ramSize() const { return ramSize_; }
+    void attachRam(std::uint8_t* memory, std::uint32_t size);
+    std::uint8_t* ram() const { return ram_; }
+    std::uint32_t ramSize() const { return ramSize_; }
 
     // Plug a device in at [first, last] (24-bit addresses, inclusive). Refused
     // (false) when the range is empty, reaches beyond 24 bits, overlaps RAM or
     // another device, or the table is full.
-    bool mapDevice(uint32_t first, uint32_t last, const BusDevice68& device);
+    bool mapDevice(std::uint32_t first, std::uint32_t last, const BusDevice68& device);
     void unmapDevices();
 
     // What a read of an unmapped address returns (a byte read takes the half at
     // its address). 0 by default.
-    void setUnmappedValue(uint16_t value) { unmappedValue_ = value; }
-    uint16_t unmappedValue() const { return unmappedValue_; }
+    void setUnmappedValue(std::uint16_t value) { unmappedValue_ = value; }
+    std::uint16_t unmappedValue() const { return unmappedValue_; }
 
     // Byte and word accesses at any 24-bit address, RAM included. The processor
     // uses these only outside RAM; the machine layer may use them for anything.
     // Word accesses ignore bit 0 of the address.
-    uint8_t readByte(uint32_t address, uint64_t cycle);
-    uint16_t readWord(uint32_t address, uint64_t cycle);
-    void writeByte(uint32_t address, uint8_t value, uint64_t cycle);
-    void writeWord(uint32_t address, uint16_t value, uint64_t cycle);
+    std::uint8_t readByte(std::uint32_t address, std::uint64_t cycle);
+    std::uint16_t readWord(std::uint32_t address, std::uint64_t cycle);
+    void writeByte(std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
+    void writeWord(std::uint32_t address, std::uint16_t value, std::uint64_t cycle);
 
-private:
+  private:
     struct Mapping {
-        uint32_t first, last;
+        std::uint32_t first, last;
         BusDevice68 device;
     };
-    const Mapping* find(uint32_t address) const;
+    const Mapping* find(std::uint32_t address) const;
 
-    uint8_t* ram_ = nullptr;
-    uint32_t ramSize_ = 0;
-    uint16_t unmappedValue_ = 0;
+    std::uint8_t* ram_ = nullptr;
+    std::uint32_t ramSize_ = 0;
+    std::uint16_t unmappedValue_ = 0;
     int deviceCount_ = 0;
     Mapping devices_[maxDevices] = {};
 };

@@ -1,7 +1,7 @@
 // The run loop and the processor's outside view.
 #include "cpu/m68k.h"
 
-
+#include "cpu/m68k_decode.h"
 #include "cpu/m68k_exec.h"
 
 namespace sc68 {
@@ -14,9 +14,9 @@ M68k::M68k()
     handlerTable();  // build the dispatch table now rather than in the first run
 }
 
-uint16_t M68k::sr() const { return readSr(s_); }
+std::uint16_t M68k::sr() const { return readSr(s_); }
 
-void M68k::setSr(uint16_t value) { writeSr(s_, value & srImplemented); }
+void M68k::setSr(std::uint16_t value) { writeSr(s_, value & srImplemented); }
 
 M68kRegisters M68k::registers() const
 {
@@ -49,12 +49,12 @@ void M68k::setRegisters(const M68kRegisters& r)
 void M68k::reset()
 {
     s_.stopped = s_.halted = s_.tracePending = false;
-    writeSr(s_, uint16_t(0x2700 | (readSr(s_) & 0x1F)));
+    writeSr(s_, std::uint16_t(0x2700 | (readSr(s_) & 0x1F)));
     s_.ram = bus_.ram();
     s_.ramSize = bus_.ramSize();
-    uint64_t c = s_.cycles;
-    s_.reg[15] = uint32_t(busWord(s_, 0, c)) << 16 | busWord(s_, 2, c);
-    s_.pc = uint32_t(busWord(s_, 4, c)) << 16 | busWord(s_, 6, c);
+    std::uint64_t c = s_.cycles;
+    s_.reg[15] = std::uint32_t(busWord(s_, 0, c)) << 16 | busWord(s_, 2, c);
+    s_.pc = std::uint32_t(busWord(s_, 4, c)) << 16 | busWord(s_, 6, c);
     s_.cycles += 40;
 }
 
@@ -63,7 +63,7 @@ void M68k::setInterruptLevel(int level)
     level = level < 0 ? 0 : level > 7 ? 7 : level;
     if (level == 7 && s_.ipl != 7)
         s_.nmiPending = true;
-    s_.ipl = uint8_t(level);
+    s_.ipl = std::uint8_t(level);
     requestAttention(s_);
 }
 
@@ -85,37 +85,95 @@ void M68k::setResetHook(ResetHook hook, void* context)
     s_.resetContext = context;
 }
 
-// The inner loop: fetch, dispatch, repeat while the budget lasts and nothing
-// needs the run loop's attention.
-template <bool WatchReturn>
-static uint64_t executeInstructions(M68kState& s, uint64_t executed, uint64_t limit)
+namespace {
+
+// How many instructions one chain of handlers runs at most before it comes
+// back to the run loop.
+constexpr std::uint32_t chainLength = 64;
+
+// An instruction that does not lie wholly in RAM, run alone: its opcode and the
+// four words after it are read through the bus now, and the handler reads its
+// extension words from that copy.
+[[gnu::noinline]] void executeOutsideRam(M68kState& s, std::uint32_t a)
 {
-    const HandlerTable& table = handlerTable();
-    while (s.cycles < s.cycleLimit && executed < limit) {
-        if (WatchReturn && s.pc == M68k::returnAddress)
-            break;
-        const uint32_t a = s.pc & addressMask;
-        const uint16_t opcode = a < s.ramSize ? load16(s.ram + a) : s.bus->readWord(a, s.cycles);
-        s.instructionPc = s.pc;
-        s.ir = opcode;
-        s.pc += 2;
-        ++executed;
+    const std::uint16_t opcode = s.bus->readWord(a, s.cycles);
+    s.instructionPc = s.pc;
+    s.ir = opcode;
+    s.pc += 2;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        store16(s.codeWords + 2 * i, s.bus->readWord((a + 2 + 2 * i) & addressMask, s.cycles));
+    s.code = s.codeWords;
+    s.codeBase = a + 2;
+    struct BackToRam {
+        M68kState& s;
+        ~BackToRam()
+        {
+            s.code = s.ram;
+            s.codeBase = 0;
+        }
+    } backToRam{s};
+    s.handlers[opcode](s, opcode, 1);
+}
+
+// The inner loop: fetch, dispatch a chain of instructions, repeat while the
+// budget lasts and nothing needs the run loop's attention. The run loop enters
+// it with time left in the budget; it tests the instruction budget only when
+// one is given (Counted) and the return address only for a subroutine call
+// (WatchReturn).
+template <bool WatchReturn, bool Counted>
+[[gnu::noinline]] std::uint64_t executeInstructions(M68kState& s, std::uint64_t executed,
+                                                    std::uint64_t limit)
+{
+    s.handlers = handlerTable().data();
+    // RAM stays attached while the loop runs: no handler changes it.
+    const std::uint8_t* const ram = s.ram;
+    const std::uint32_t ramSize = s.ramSize;
+    do {
+        if constexpr (WatchReturn)
+            if (s.pc == M68k::returnAddress)
+                break;
+        std::uint32_t chain = chainLength;
+        if constexpr (Counted) {
+            if (executed == limit)
+                break;
+            if (limit - executed < chain)
+                chain = std::uint32_t(limit - executed);
+        }
+        const std::uint32_t pc = s.pc;
+        const std::uint32_t a = pc & addressMask;
+        const bool inRam = a + longestInstruction <= ramSize;
+        if (!inRam)
+            chain = 1;
         try {
-            table[opcode](s, opcode);
+            if (inRam) [[likely]] {
+                const std::uint16_t opcode = load16(ram + a);
+                s.instructionPc = pc;
+                s.ir = opcode;
+                s.pc = pc + 2;
+                s.handlers[opcode](s, opcode, chain);
+            } else {
+                executeOutsideRam(s, a);
+            }
+            executed += chain - s.chainLeft;
         } catch (const AddressFault& fault) {
+            executed += chain - s.chainLeft + 1;
             takeAddressError(s, fault);
         }
-    }
+    } while (s.cycles < s.cycleLimit);
     return executed;
 }
 
-M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool watchReturn)
+}  // namespace
+
+M68kRun M68k::execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget, bool watchReturn)
 {
     s_.ram = bus_.ram();
     s_.ramSize = bus_.ramSize();
-    const uint64_t start = s_.cycles;
-    const uint64_t end = cycleBudget >= noLimit - start ? noLimit : start + cycleBudget;
-    uint64_t executed = 0;
+    s_.code = s_.ram;
+    s_.codeBase = 0;
+    const std::uint64_t start = s_.cycles;
+    const std::uint64_t end = cycleBudget >= noLimit - start ? noLimit : start + cycleBudget;
+    std::uint64_t executed = 0;
     M68kExit exit;
     for (;;) {
         if (watchReturn && s_.pc == returnAddress && !s_.halted) {
@@ -156,13 +214,18 @@ M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool wat
             continue;
         }
         s_.cycleLimit = end;
-        uint64_t limit = instructionBudget;
+        std::uint64_t limit = instructionBudget;
         if (s_.trace) {  // one instruction at a time, each followed by its trace exception
             s_.tracePending = true;
             limit = executed + 1;
         }
-        executed = watchReturn ? executeInstructions<true>(s_, executed, limit)
-                               : executeInstructions<false>(s_, executed, limit);
+        const bool counted = limit != noLimit;
+        if (watchReturn)
+            executed = counted ? executeInstructions<true, true>(s_, executed, limit)
+                               : executeInstructions<true, false>(s_, executed, limit);
+        else
+            executed = counted ? executeInstructions<false, true>(s_, executed, limit)
+                               : executeInstructions<false, false>(s_, executed, limit);
         if (s_.trace && executed < limit)
             s_.tracePending = false;  // nothing was executed
     }
@@ -170,21 +233,21 @@ M68kRun M68k::execute(uint64_t cycleBudget, uint64_t instructionBudget, bool wat
     return M68kRun{exit, s_.cycles - start, executed};
 }
 
-M68kRun M68k::run(uint64_t cycleBudget, uint64_t instructionBudget)
+M68kRun M68k::run(std::uint64_t cycleBudget, std::uint64_t instructionBudget)
 {
     return execute(cycleBudget, instructionBudget, false);
 }
 
-M68kRun M68k::callSubroutine(uint32_t address, uint64_t cycleBudget)
+M68kRun M68k::callSubroutine(std::uint32_t address, std::uint64_t cycleBudget)
 {
     if (s_.halted)
         return execute(cycleBudget, noLimit, true);
     s_.stopped = false;
     s_.ram = bus_.ram();
     s_.ramSize = bus_.ramSize();
-    uint32_t sp = s_.reg[15] - 4;
-    busWriteWord(s_, sp & addressMask & ~1u, uint16_t(returnAddress >> 16), s_.cycles);
-    busWriteWord(s_, (sp + 2) & addressMask & ~1u, uint16_t(returnAddress), s_.cycles);
+    std::uint32_t sp = s_.reg[15] - 4;
+    busWriteWord(s_, sp & addressMask & ~1u, std::uint16_t(returnAddress >> 16), s_.cycles);
+    busWriteWord(s_, (sp + 2) & addressMask & ~1u, std::uint16_t(returnAddress), s_.cycles);
     s_.reg[15] = sp;
     s_.pc = address;
     return execute(cycleBudget, noLimit, true);

@@ -36,7 +36,7 @@
 namespace sc68 {
 
 // Why a run call came back.
-enum class M68kExit : uint8_t {
+enum class M68kExit : std::uint8_t {
     budget,    // the cycle or instruction budget was used up
     returned,  // callSubroutine: the routine returned to its caller
     stopped,   // the processor executed STOP and waits for an interrupt
@@ -45,27 +45,27 @@ enum class M68kExit : uint8_t {
 
 struct M68kRun {
     M68kExit exit;
-    uint64_t cycles;        // processor cycles that passed during the call
-    uint64_t instructions;  // instructions executed during the call
+    std::uint64_t cycles;        // processor cycles that passed during the call
+    std::uint64_t instructions;  // instructions executed during the call
 };
 
 // The programmer's model. The active stack pointer (A7) is usp or ssp,
 // whichever the S bit of sr selects.
 struct M68kRegisters {
-    uint32_t d[8];
-    uint32_t a[7];  // A0-A6
-    uint32_t usp;
-    uint32_t ssp;
-    uint16_t sr;
-    uint32_t pc;
+    std::uint32_t d[8];
+    std::uint32_t a[7];  // A0-A6
+    std::uint32_t usp;
+    std::uint32_t ssp;
+    std::uint16_t sr;
+    std::uint32_t pc;
 };
 
 class M68k {
-public:
-    static constexpr uint64_t noLimit = ~uint64_t{0};
+  public:
+    static constexpr std::uint64_t noLimit = ~std::uint64_t{0};
     // Where callSubroutine returns to. Execution never reaches it: the run ends
     // when the program counter gets there.
-    static constexpr uint32_t returnAddress = 0xFFFFFFFE;
+    static constexpr std::uint32_t returnAddress = 0xFFFFFFFE;
 
     M68k();
     M68k(const M68k&) = delete;
@@ -81,19 +81,19 @@ public:
     // All registers at once. Setting them clears STOP, halt and a pending trace.
     M68kRegisters registers() const;
     void setRegisters(const M68kRegisters& registers);
-    uint32_t d(int n) const { return s_.reg[n & 7]; }
-    uint32_t a(int n) const { return s_.reg[8 + (n & 7)]; }  // a(7): the active stack pointer
-    void setD(int n, uint32_t value) { s_.reg[n & 7] = value; }
-    void setA(int n, uint32_t value) { s_.reg[8 + (n & 7)] = value; }
-    uint32_t usp() const { return s_.supervisor ? s_.otherSp : s_.reg[15]; }
-    uint32_t ssp() const { return s_.supervisor ? s_.reg[15] : s_.otherSp; }
-    void setUsp(uint32_t value) { (s_.supervisor ? s_.otherSp : s_.reg[15]) = value; }
-    void setSsp(uint32_t value) { (s_.supervisor ? s_.reg[15] : s_.otherSp) = value; }
-    uint16_t sr() const;
-    void setSr(uint16_t value);  // switches stack pointers when S changes
-    uint32_t pc() const { return s_.pc; }
+    std::uint32_t d(int n) const { return s_.reg[n & 7]; }
+    std::uint32_t a(int n) const { return s_.reg[8 + (n & 7)]; }  // a(7): the active stack pointer
+    void setD(int n, std::uint32_t value) { s_.reg[n & 7] = value; }
+    void setA(int n, std::uint32_t value) { s_.reg[8 + (n & 7)] = value; }
+    std::uint32_t usp() const { return s_.supervisor ? s_.otherSp : s_.reg[15]; }
+    std::uint32_t ssp() const { return s_.supervisor ? s_.reg[15] : s_.otherSp; }
+    void setUsp(std::uint32_t value) { (s_.supervisor ? s_.otherSp : s_.reg[15]) = value; }
+    void setSsp(std::uint32_t value) { (s_.supervisor ? s_.reg[15] : s_.otherSp) = value; }
+    std::uint16_t sr() const;
+    void setSr(std::uint16_t value);  // switches stack pointers when S changes
+    std::uint32_t pc() const { return s_.pc; }
     // An odd PC takes an address error when execution starts.
-    void setPc(uint32_t value) { s_.pc = value; }
+    void setPc(std::uint32_t value) { s_.pc = value; }
 
     // Execute until the cycle budget or the instruction budget is used up (the
     // last instruction may end a few cycles past the cycle budget), or the
@@ -102,7 +102,7 @@ public:
     // that finds the processor already stopped or halted, with nothing to wake
     // it, lets the budget's time pass: the cycle counter advances to the end of
     // the cycle budget (unless it is noLimit).
-    M68kRun run(uint64_t cycleBudget, uint64_t instructionBudget = noLimit);
+    M68kRun run(std::uint64_t cycleBudget, std::uint64_t instructionBudget = noLimit);
 
     // Call the 68000 subroutine at `address`: push returnAddress on the active
     // stack, jump, and run until the routine returns there (RTS, or any other
@@ -110,11 +110,11 @@ public:
     // stops or halts. On `returned` the stack pointer is back where it was.
     // A STOP from an earlier call is cleared first. A halted processor stays
     // halted and its stack is left alone.
-    M68kRun callSubroutine(uint32_t address, uint64_t cycleBudget);
+    M68kRun callSubroutine(std::uint32_t address, std::uint64_t cycleBudget);
 
     // Go on with a call that came back on its budget or on STOP (after the
     // interrupt it waited for has been raised), again until the routine returns.
-    M68kRun continueSubroutine(uint64_t cycleBudget) { return execute(cycleBudget, noLimit, true); }
+    M68kRun continueSubroutine(std::uint64_t cycleBudget) { return execute(cycleBudget, noLimit, true); }
 
     // Exactly one instruction (with the exception it raises, if any), after any
     // pending interrupt or trace exception.
@@ -136,7 +136,7 @@ public:
     // the faulting instruction's address and, for address errors, the address
     // it formed. For watching what a program does; the exception goes on as
     // the 68000 takes it.
-    using FaultHook = void (*)(void* context, M68kFault fault, uint32_t pc, uint32_t address);
+    using FaultHook = void (*)(void* context, M68kFault fault, std::uint32_t pc, std::uint32_t address);
     void setFaultHook(FaultHook hook, void* context);
 
     // Called by the RESET instruction (which resets the devices, not the
@@ -145,12 +145,12 @@ public:
     void setResetHook(ResetHook hook, void* context);
 
     // Processor cycles since construction; never goes back.
-    uint64_t cycles() const { return s_.cycles; }
+    std::uint64_t cycles() const { return s_.cycles; }
     bool stopped() const { return s_.stopped; }
     bool halted() const { return s_.halted; }
 
-private:
-    M68kRun execute(uint64_t cycleBudget, uint64_t instructionBudget, bool watchReturn);
+  private:
+    M68kRun execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget, bool watchReturn);
 
     M68kState s_;
     Bus68 bus_;

@@ -1,14 +1,15 @@
 // The dispatch table: one handler for each of the 65536 opcodes, specialised
 // by the instruction groups for their sizes and addressing modes. Opcodes no
 // group claims are illegal instructions.
-#include "cpu/m68k_exec.h"
+#include "cpu/m68k_decode.h"
 
 namespace sc68::m68k {
+namespace {
 
-static HandlerTable buildTable()
+HandlerTable buildTable()
 {
     HandlerTable t;
-    t.fill(&illegalInstruction);
+    t.fill(chained<&illegalInstruction>);
     installSystem(t);
     installMove(t);
     installArithmetic(t);
@@ -21,6 +22,8 @@ static HandlerTable buildTable()
     installMultiple(t);
     return t;
 }
+
+}  // namespace
 
 const HandlerTable& handlerTable()
 {

@@ -1,16 +1,16 @@
 // Status register, exception processing and the address-error frame.
-#include "cpu/m68k_exec.h"
+#include "cpu/m68k_alu.h"
 
 namespace sc68::m68k {
 
-uint16_t readSr(const M68kState& s)
+std::uint16_t readSr(const M68kState& s)
 {
-    return uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) |
+    return std::uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) |
                     (s.flagX << 4) | (flagNSet(s) ? 8 : 0) | (s.flagZ == 0 ? 4 : 0) |
                     (s.flagV << 1) | s.flagC);
 }
 
-void writeCcr(M68kState& s, uint16_t value)
+void writeCcr(M68kState& s, std::uint16_t value)
 {
     s.flagX = (value >> 4) & 1;
     s.flagN = (value & 8) ? 0x80000000u : 0;
@@ -25,12 +25,12 @@ void requestAttention(M68kState& s)
         s.cycleLimit = 0;
 }
 
-void writeSr(M68kState& s, uint16_t value)
+void writeSr(M68kState& s, std::uint16_t value)
 {
     writeCcr(s, value);
     bool supervisor = (value & 0x2000) != 0;
     if (supervisor != s.supervisor) {
-        uint32_t sp = s.reg[15];
+        std::uint32_t sp = s.reg[15];
         s.reg[15] = s.otherSp;
         s.otherSp = sp;
         s.supervisor = supervisor;
@@ -40,13 +40,15 @@ void writeSr(M68kState& s, uint16_t value)
     requestAttention(s);
 }
 
+namespace {
+
 // Supervisor mode with trace off, as every exception starts; returns the SR
 // to stack.
-static uint16_t enterSupervisor(M68kState& s)
+std::uint16_t enterSupervisor(M68kState& s)
 {
-    uint16_t sr = readSr(s);
+    std::uint16_t sr = readSr(s);
     if (!s.supervisor) {
-        uint32_t sp = s.reg[15];
+        std::uint32_t sp = s.reg[15];
         s.reg[15] = s.otherSp;
         s.otherSp = sp;
         s.supervisor = true;
@@ -55,24 +57,26 @@ static uint16_t enterSupervisor(M68kState& s)
     return sr;
 }
 
-void exception(M68kState& s, unsigned vector, uint32_t returnPc)
-{
-    uint16_t sr = enterSupervisor(s);
-    uint64_t start = s.cycles;
-    push32(s, returnPc);
-    push16(s, sr);
-    uint32_t target = readMemory<4>(s, vector * 4, stackSpot);
-    s.cycles = start;  // the caller charges the whole sequence
-    jumpTo(s, target, target);
-}
-
-static void reportFault(M68kState& s, M68kFault fault, uint32_t pc, uint32_t address = 0)
+void reportFault(M68kState& s, M68kFault fault, std::uint32_t pc, std::uint32_t address = 0)
 {
     if (s.faultHook)
         s.faultHook(s.faultContext, fault, pc, address);
 }
 
-void illegalInstruction(M68kState& s, uint32_t)
+}  // namespace
+
+void exception(M68kState& s, unsigned vector, std::uint32_t returnPc)
+{
+    std::uint16_t sr = enterSupervisor(s);
+    std::uint64_t start = s.cycles;
+    push32(s, returnPc);
+    push16(s, sr);
+    std::uint32_t target = readMemory<4>(s, vector * 4, stackSpot);
+    s.cycles = start;  // the caller charges the whole sequence
+    jumpTo(s, target, target);
+}
+
+void illegalInstruction(M68kState& s, std::uint32_t)
 {
     reportFault(s, M68kFault::illegalInstruction, s.instructionPc);
     s.tracePending = false;
@@ -88,7 +92,7 @@ void privilegeViolation(M68kState& s)
     s.cycles += 34;
 }
 
-void lineA(M68kState& s, uint32_t)
+void lineA(M68kState& s, std::uint32_t)
 {
     reportFault(s, M68kFault::lineA, s.instructionPc);
     s.tracePending = false;
@@ -96,7 +100,7 @@ void lineA(M68kState& s, uint32_t)
     s.cycles += 34;
 }
 
-void lineF(M68kState& s, uint32_t)
+void lineF(M68kState& s, std::uint32_t)
 {
     reportFault(s, M68kFault::lineF, s.instructionPc);
     s.tracePending = false;
@@ -104,7 +108,7 @@ void lineF(M68kState& s, uint32_t)
     s.cycles += 34;
 }
 
-void raiseAddressError(M68kState& s, uint32_t address, bool write, bool program, uint32_t pc,
+void raiseAddressError(M68kState& s, std::uint32_t address, bool write, bool program, std::uint32_t pc,
                        bool irNext)
 {
     AddressFault f;
@@ -113,7 +117,7 @@ void raiseAddressError(M68kState& s, uint32_t address, bool write, bool program,
     f.ir = s.ir;
     if (irNext)
         f.ir = busWord(s, (f.pc - 2) & addressMask & ~1u, s.cycles);
-    f.access = uint8_t((write ? 0 : 0x10) | (s.supervisor ? 4 : 0) | (program ? 2 : 1));
+    f.access = std::uint8_t((write ? 0 : 0x10) | (s.supervisor ? 4 : 0) | (program ? 2 : 1));
     throw f;
 }
 
@@ -122,9 +126,9 @@ void takeAddressError(M68kState& s, const AddressFault& f)
     reportFault(s, M68kFault::addressError, s.instructionPc, f.address);
     s.tracePending = false;
     s.stopped = false;
-    uint16_t sr = enterSupervisor(s);
+    std::uint16_t sr = enterSupervisor(s);
     s.cycles += 58;
-    uint32_t sp = s.reg[15] - 14;
+    std::uint32_t sp = s.reg[15] - 14;
     if (sp & 1) {  // the frame itself would fault: double fault
         reportFault(s, M68kFault::doubleFault, s.instructionPc, sp);
         s.halted = true;
@@ -132,16 +136,16 @@ void takeAddressError(M68kState& s, const AddressFault& f)
         return;
     }
     s.reg[15] = sp;
-    const uint16_t frame[7] = {uint16_t((f.ir & 0xFFE0) | f.access),
-                               uint16_t(f.address >> 16),
-                               uint16_t(f.address),
+    const std::uint16_t frame[7] = {std::uint16_t((f.ir & 0xFFE0) | f.access),
+                               std::uint16_t(f.address >> 16),
+                               std::uint16_t(f.address),
                                f.ir,
                                sr,
-                               uint16_t(f.pc >> 16),
-                               uint16_t(f.pc)};
+                               std::uint16_t(f.pc >> 16),
+                               std::uint16_t(f.pc)};
     for (int i = 0; i < 7; ++i)
         busWriteWord(s, (sp + 2 * i) & addressMask, frame[i], s.cycles);
-    uint32_t target = uint32_t(busWord(s, vecAddressError * 4, s.cycles)) << 16 |
+    std::uint32_t target = std::uint32_t(busWord(s, vecAddressError * 4, s.cycles)) << 16 |
                       busWord(s, vecAddressError * 4 + 2, s.cycles);
     if (target & 1) {  // the handler's first fetch would fault again
         reportFault(s, M68kFault::doubleFault, s.instructionPc, target);
@@ -163,7 +167,7 @@ void takeInterrupt(M68kState& s)
     s.stopped = false;
     s.tracePending = false;
     exception(s, unsigned(vector), s.pc);
-    s.mask = uint8_t(level);
+    s.mask = std::uint8_t(level);
     s.cycles += 44;
 }
 

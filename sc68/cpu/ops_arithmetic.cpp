@@ -1,6 +1,7 @@
 // ADD, SUB, CMP with their address, immediate and quick forms; ADDX, SUBX,
 // CMPM; NEG, NEGX, CLR, TST.
 #include "cpu/m68k_alu.h"
+#include "cpu/m68k_decode.h"
 
 namespace sc68::m68k {
 namespace {
@@ -9,10 +10,10 @@ namespace {
 enum class AddressOp { add, sub, cmp };
 
 template <AddressOp K, int S, int M>
-void opAddress(M68kState& s, uint32_t op)
+void opAddress(M68kState& s, std::uint32_t op)
 {
-    uint32_t& a = s.reg[8 + ((op >> 9) & 7)];
-    const uint32_t src = signExtend<S>(readEa<M, S>(s, op & 7));
+    std::uint32_t& a = s.reg[8 + ((op >> 9) & 7)];
+    const std::uint32_t src = signExtend<S>(readEa<M, S>(s, op & 7));
     s.cycles += 4;
     if constexpr (K == AddressOp::cmp) {
         compareWithFlags<4>(s, src, a);
@@ -26,15 +27,15 @@ void opAddress(M68kState& s, uint32_t op)
 // ADDQ and SUBQ: data 1-8 in bits 11-9 (0 means 8). On an address register the
 // whole register changes and the flags stay.
 template <bool Sub, int S, int M>
-void addQuick(M68kState& s, uint32_t op)
+void addQuick(M68kState& s, std::uint32_t op)
 {
-    const uint32_t q = (((op >> 9) - 1) & 7) + 1;
+    const std::uint32_t q = (((op >> 9) - 1) & 7) + 1;
     if constexpr (M == eaAn) {
-        uint32_t& a = s.reg[8 + (op & 7)];
+        std::uint32_t& a = s.reg[8 + (op & 7)];
         a = Sub ? a - q : a + q;
         s.cycles += 8;
     } else {
-        modifyEa<M, S>(s, op & 7, [&](uint32_t dst) {
+        modifyEa<M, S>(s, op & 7, [&](std::uint32_t dst) {
             return Sub ? subtractWithFlags<S>(s, q, dst) : addWithFlags<S>(s, q, dst);
         });
         if constexpr (M == eaDn && S == 4)
@@ -44,10 +45,10 @@ void addQuick(M68kState& s, uint32_t op)
 
 // ADDX and SUBX, register to register or -(Ay),-(Ax).
 template <bool Sub, int S, bool Memory>
-void addExtended(M68kState& s, uint32_t op)
+void addExtended(M68kState& s, std::uint32_t op)
 {
     const unsigned x = (op >> 9) & 7, y = op & 7;
-    auto compute = [&](uint32_t src, uint32_t dst) {
+    auto compute = [&](std::uint32_t src, std::uint32_t dst) {
         return Sub ? subtractExtendedWithFlags<S>(s, src, dst)
                    : addExtendedWithFlags<S>(s, src, dst);
     };
@@ -56,9 +57,9 @@ void addExtended(M68kState& s, uint32_t op)
         s.cycles += S == 4 ? 8 : 4;
     } else {
         s.cycles += 2;
-        const uint32_t src = readPredecrement<S>(s, y);
-        const uint32_t dst = readPredecrement<S>(s, x);
-        const uint32_t result = compute(src, dst);
+        const std::uint32_t src = readPredecrement<S>(s, y);
+        const std::uint32_t dst = readPredecrement<S>(s, x);
+        const std::uint32_t result = compute(src, dst);
         s.cycles += 4;
         writeMemory<S>(s, s.reg[8 + x], result, Spot{4});
     }
@@ -67,16 +68,16 @@ void addExtended(M68kState& s, uint32_t op)
 // CMPM (Ay)+,(Ax)+. Ay steps before its read (a long by a word first), Ax
 // after its read.
 template <int S>
-void compareMemory(M68kState& s, uint32_t op)
+void compareMemory(M68kState& s, std::uint32_t op)
 {
     const unsigned x = (op >> 9) & 7, y = op & 7;
-    const uint32_t from = s.reg[8 + y];
+    const std::uint32_t from = s.reg[8 + y];
     s.reg[8 + y] = from + (S == 4 ? 2 : addressStep<S>(y));
-    const uint32_t src = readMemory<S>(s, from, Spot{4});
+    const std::uint32_t src = readMemory<S>(s, from, Spot{4});
     if constexpr (S == 4)
         s.reg[8 + y] += 2;
-    const uint32_t to = s.reg[8 + x];
-    const uint32_t dst = readMemory<S>(s, to, Spot{4});
+    const std::uint32_t to = s.reg[8 + x];
+    const std::uint32_t dst = readMemory<S>(s, to, Spot{4});
     s.reg[8 + x] = to + addressStep<S>(x);
     compareWithFlags<S>(s, src, dst);
     s.cycles += 4;
@@ -87,9 +88,9 @@ void compareMemory(M68kState& s, uint32_t op)
 enum class Single { neg, negx, clr };
 
 template <Single K, int S, int M>
-void single(M68kState& s, uint32_t op)
+void single(M68kState& s, std::uint32_t op)
 {
-    modifyEa<M, S>(s, op & 7, [&](uint32_t v) -> uint32_t {
+    modifyEa<M, S>(s, op & 7, [&](std::uint32_t v) -> std::uint32_t {
         if constexpr (K == Single::neg)
             return subtractWithFlags<S>(s, v, 0);
         else if constexpr (K == Single::negx)
@@ -104,56 +105,56 @@ void single(M68kState& s, uint32_t op)
 }
 
 template <int S, int M>
-void test(M68kState& s, uint32_t op)
+void test(M68kState& s, std::uint32_t op)
 {
     setLogicFlags<S>(s, readEa<M, S>(s, op & 7));
     s.cycles += 4;
 }
 
 template <typename Op, int S>
-void installRegisterForms(HandlerTable& t, uint32_t line, unsigned sz)
+void installRegisterForms(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     installEa<S == 1 ? eaData : eaAll>(
         t, line | sz << 6,
-        [](auto m) -> Handler { return &opToRegister<Op, S, modeOf<decltype(m)>>; }, true);
+        [](auto m) -> Handler { return chained<&opToRegister<Op, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <typename Op, int S>
-void installMemoryForms(HandlerTable& t, uint32_t line, unsigned sz)
+void installMemoryForms(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     installEa<eaMemoryAlterable>(
         t, line | (4 + sz) << 6,
-        [](auto m) -> Handler { return &opToMemory<Op, S, modeOf<decltype(m)>>; }, true);
+        [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <typename Op, int S>
-void installImmediate(HandlerTable& t, uint32_t base, unsigned sz)
+void installImmediate(HandlerTable& t, std::uint32_t base, unsigned sz)
 {
     installEa<eaDataAlterable>(t, base | sz << 6, [](auto m) -> Handler {
-        return &opImmediate<Op, S, modeOf<decltype(m)>>;
+        return chained<&opImmediate<Op, S, modeOf<decltype(m)>>>;
     });
 }
 
 template <AddressOp K, int S>
-void installAddressForm(HandlerTable& t, uint32_t line, unsigned opmode)
+void installAddressForm(HandlerTable& t, std::uint32_t line, unsigned opmode)
 {
     installEa<eaAll>(
         t, line | opmode << 6,
-        [](auto m) -> Handler { return &opAddress<K, S, modeOf<decltype(m)>>; }, true);
+        [](auto m) -> Handler { return chained<&opAddress<K, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <Single K, int S>
-void installSingle(HandlerTable& t, uint32_t base)
+void installSingle(HandlerTable& t, std::uint32_t base)
 {
     installEa<eaDataAlterable>(
-        t, base, [](auto m) -> Handler { return &single<K, S, modeOf<decltype(m)>>; });
+        t, base, [](auto m) -> Handler { return chained<&single<K, S, modeOf<decltype(m)>>>; });
 }
 
 template <bool Sub, int S>
-void installQuick(HandlerTable& t, uint32_t base)
+void installQuick(HandlerTable& t, std::uint32_t base)
 {
     installEa<S == 1 ? eaDataAlterable : eaAlterable>(
-        t, base, [](auto m) -> Handler { return &addQuick<Sub, S, modeOf<decltype(m)>>; }, true);
+        t, base, [](auto m) -> Handler { return chained<&addQuick<Sub, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <int S>
@@ -170,14 +171,14 @@ void installSize(HandlerTable& t, unsigned sz)
     installQuick<false, S>(t, 0x5000 | sz << 6);
     installQuick<true, S>(t, 0x5100 | sz << 6);
 
-    for (uint32_t x = 0; x < 8; ++x) {
-        for (uint32_t y = 0; y < 8; ++y) {
-            const uint32_t regs = x << 9 | (4 + sz) << 6 | y;
-            t[0xD000 | regs] = &addExtended<false, S, false>;
-            t[0xD008 | regs] = &addExtended<false, S, true>;
-            t[0x9000 | regs] = &addExtended<true, S, false>;
-            t[0x9008 | regs] = &addExtended<true, S, true>;
-            t[0xB008 | regs] = &compareMemory<S>;
+    for (std::uint32_t x = 0; x < 8; ++x) {
+        for (std::uint32_t y = 0; y < 8; ++y) {
+            const std::uint32_t regs = x << 9 | (4 + sz) << 6 | y;
+            t[0xD000 | regs] = chained<&addExtended<false, S, false>>;
+            t[0xD008 | regs] = chained<&addExtended<false, S, true>>;
+            t[0x9000 | regs] = chained<&addExtended<true, S, false>>;
+            t[0x9008 | regs] = chained<&addExtended<true, S, true>>;
+            t[0xB008 | regs] = chained<&compareMemory<S>>;
         }
     }
 
@@ -185,7 +186,7 @@ void installSize(HandlerTable& t, unsigned sz)
     installSingle<Single::clr, S>(t, 0x4200 | sz << 6);
     installSingle<Single::neg, S>(t, 0x4400 | sz << 6);
     installEa<eaDataAlterable>(t, 0x4A00 | sz << 6,
-                               [](auto m) -> Handler { return &test<S, modeOf<decltype(m)>>; });
+                               [](auto m) -> Handler { return chained<&test<S, modeOf<decltype(m)>>>; });
 }
 
 }  // namespace

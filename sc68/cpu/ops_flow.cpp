@@ -1,21 +1,22 @@
 // Program flow: Bcc, BRA, BSR, DBcc, Scc, JMP, JSR, RTS, RTR.
-#include "cpu/m68k_exec.h"
+#include "cpu/m68k_alu.h"
+#include "cpu/m68k_decode.h"
 
 namespace sc68::m68k {
 namespace {
 
 // A jump refills the prefetch queue at the target: two fetches, 8 cycles. A
 // fault on the first of them mostly reports the PC of the jump's second word.
-inline uint32_t afterOpcode(const M68kState& s) { return s.instructionPc + 2; }
+inline std::uint32_t afterOpcode(const M68kState& s) { return s.instructionPc + 2; }
 
 // Bcc, BRA (condition 0) and BSR (condition 1). An 8-bit displacement of 0
 // means a 16-bit displacement follows, already in the prefetch queue.
 template <int C, bool Word>
-void branch(M68kState& s, uint32_t op)
+void branch(M68kState& s, std::uint32_t op)
 {
-    const uint32_t base = s.pc;
-    const uint32_t displacement = Word ? signExtend<2>(queuedWord(s)) : signExtend<1>(op);
-    const uint32_t target = base + displacement;
+    const std::uint32_t base = s.pc;
+    const std::uint32_t displacement = Word ? signExtend<2>(queuedWord(s)) : signExtend<1>(op);
+    const std::uint32_t target = base + displacement;
     if constexpr (C == 1) {  // BSR: the return address is stacked before the jump
         s.cycles += 2;
         push32(s, s.pc, stackSpot);
@@ -33,17 +34,17 @@ void branch(M68kState& s, uint32_t op)
 // DBcc Dn,label: unless the condition holds, decrement Dn's low word and branch
 // while it has not gone past zero.
 template <int C>
-void decrementAndBranch(M68kState& s, uint32_t op)
+void decrementAndBranch(M68kState& s, std::uint32_t op)
 {
-    const uint32_t base = s.pc;
-    const uint32_t target = base + signExtend<2>(queuedWord(s));
+    const std::uint32_t base = s.pc;
+    const std::uint32_t target = base + signExtend<2>(queuedWord(s));
     if (condition<C>(s)) {
         s.cycles += 12;
         return;
     }
     // The count is written back after the first fetch at the target.
-    uint32_t& d = s.reg[op & 7];
-    const uint32_t count = (d - 1) & 0xFFFF;
+    std::uint32_t& d = s.reg[op & 7];
+    const std::uint32_t count = (d - 1) & 0xFFFF;
     if (count != 0xFFFF) {
         s.cycles += 2;
         jumpTo(s, target, s.instructionPc + 4);
@@ -57,14 +58,14 @@ void decrementAndBranch(M68kState& s, uint32_t op)
 
 // Scc: all ones or all zeros; in memory after a read, like CLR.
 template <int C, int M>
-void setCondition(M68kState& s, uint32_t op)
+void setCondition(M68kState& s, std::uint32_t op)
 {
-    const uint32_t v = condition<C>(s) ? 0xFF : 0;
+    const std::uint32_t v = condition<C>(s) ? 0xFF : 0;
     if constexpr (M == eaDn) {
         s.reg[op & 7] = merge<1>(s.reg[op & 7], v);
         s.cycles += v ? 6 : 4;
     } else {
-        modifyEa<M, 1>(s, op & 7, [&](uint32_t) { return v; });
+        modifyEa<M, 1>(s, op & 7, [&](std::uint32_t) { return v; });
     }
 }
 
@@ -72,7 +73,7 @@ void setCondition(M68kState& s, uint32_t op)
 // queue; the internal cycles before the first fetch at the target depend on
 // the mode.
 template <int M>
-uint32_t jumpTarget(M68kState& s, unsigned r)
+std::uint32_t jumpTarget(M68kState& s, unsigned r)
 {
     if constexpr (M == eaInd) {
         return s.reg[8 + r];
@@ -87,47 +88,47 @@ uint32_t jumpTarget(M68kState& s, unsigned r)
         return signExtend<2>(queuedWord(s));
     } else if constexpr (M == eaAbsL) {
         s.cycles += 4;
-        const uint32_t high = queuedWord(s);
+        const std::uint32_t high = queuedWord(s);
         return high << 16 | queuedWord(s);
     } else if constexpr (M == eaPcDisp) {
         s.cycles += 2;
-        const uint32_t base = s.pc;
+        const std::uint32_t base = s.pc;
         return base + signExtend<2>(queuedWord(s));
     } else {
         s.cycles += 6;
-        const uint32_t base = s.pc;
+        const std::uint32_t base = s.pc;
         return indexed(s, base, queuedWord(s));
     }
 }
 
 template <int M>
-void jump(M68kState& s, uint32_t op)
+void jump(M68kState& s, std::uint32_t op)
 {
     jumpTo(s, jumpTarget<M>(s, op & 7), afterOpcode(s));
     s.cycles += 8;
 }
 
 template <int M>
-void jumpSubroutine(M68kState& s, uint32_t op)
+void jumpSubroutine(M68kState& s, std::uint32_t op)
 {
-    const uint32_t target = jumpTarget<M>(s, op & 7);
-    const uint32_t returnPc = s.pc;
+    const std::uint32_t target = jumpTarget<M>(s, op & 7);
+    const std::uint32_t returnPc = s.pc;
     jumpTo(s, target, returnPc);
     push32(s, returnPc, stackSpot);
     s.cycles += 8;
 }
 
-void returnFromSubroutine(M68kState& s, uint32_t)
+void returnFromSubroutine(M68kState& s, std::uint32_t)
 {
     jumpTo(s, pop32(s), afterOpcode(s));
     s.cycles += 8;
 }
 
-void returnAndRestore(M68kState& s, uint32_t)
+void returnAndRestore(M68kState& s, std::uint32_t)
 {
-    const uint32_t ccr = pop16(s);
-    const uint32_t target = pop32(s);
-    writeCcr(s, uint16_t(ccr));
+    const std::uint32_t ccr = pop16(s);
+    const std::uint32_t target = pop32(s);
+    writeCcr(s, std::uint16_t(ccr));
     jumpTo(s, target, afterOpcode(s));
     s.cycles += 8;
 }
@@ -135,13 +136,13 @@ void returnAndRestore(M68kState& s, uint32_t)
 template <int C>
 void installCondition(HandlerTable& t)
 {
-    for (uint32_t d = 1; d < 256; ++d)
-        t[0x6000 | C << 8 | d] = &branch<C, false>;
-    t[0x6000 | C << 8] = &branch<C, true>;
-    for (uint32_t r = 0; r < 8; ++r)
-        t[0x50C8 | C << 8 | r] = &decrementAndBranch<C>;
+    for (std::uint32_t d = 1; d < 256; ++d)
+        t[0x6000 | C << 8 | d] = chained<&branch<C, false>>;
+    t[0x6000 | C << 8] = chained<&branch<C, true>>;
+    for (std::uint32_t r = 0; r < 8; ++r)
+        t[0x50C8 | C << 8 | r] = chained<&decrementAndBranch<C>>;
     installEa<eaDataAlterable>(t, 0x50C0 | C << 8, [](auto m) -> Handler {
-        return &setCondition<C, modeOf<decltype(m)>>;
+        return chained<&setCondition<C, modeOf<decltype(m)>>>;
     });
 }
 
@@ -156,11 +157,11 @@ void installConditions(HandlerTable& t, std::integer_sequence<int, C...>)
 void installFlow(HandlerTable& t)
 {
     installConditions(t, std::make_integer_sequence<int, 16>{});
-    installEa<eaControl>(t, 0x4EC0, [](auto m) -> Handler { return &jump<modeOf<decltype(m)>>; });
+    installEa<eaControl>(t, 0x4EC0, [](auto m) -> Handler { return chained<&jump<modeOf<decltype(m)>>>; });
     installEa<eaControl>(t, 0x4E80,
-                         [](auto m) -> Handler { return &jumpSubroutine<modeOf<decltype(m)>>; });
-    t[0x4E75] = &returnFromSubroutine;
-    t[0x4E77] = &returnAndRestore;
+                         [](auto m) -> Handler { return chained<&jumpSubroutine<modeOf<decltype(m)>>>; });
+    t[0x4E75] = chained<&returnFromSubroutine>;
+    t[0x4E77] = chained<&returnAndRestore>;
 }
 
 }  // namespace sc68::m68k

@@ -1,14 +1,15 @@
 // AND, OR, EOR with their immediate forms, and NOT.
 #include "cpu/m68k_alu.h"
+#include "cpu/m68k_decode.h"
 
 namespace sc68::m68k {
 namespace {
 
 template <int S, int M>
-void notOp(M68kState& s, uint32_t op)
+void notOp(M68kState& s, std::uint32_t op)
 {
-    modifyEa<M, S>(s, op & 7, [&](uint32_t v) {
-        const uint32_t r = ~v & sizeMask<S>;
+    modifyEa<M, S>(s, op & 7, [&](std::uint32_t v) {
+        const std::uint32_t r = ~v & sizeMask<S>;
         setLogicFlags<S>(s, r);
         return r;
     });
@@ -19,23 +20,23 @@ void notOp(M68kState& s, uint32_t op)
 // AND and OR: <ea>,Dn and Dn,<ea> (memory). EOR: Dn,<ea> only, data
 // registers included.
 template <typename Op, int S, bool RegisterForm>
-void installOp(HandlerTable& t, uint32_t line, unsigned sz)
+void installOp(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     if constexpr (RegisterForm) {
         installEa<eaData>(
             t, line | sz << 6,
-            [](auto m) -> Handler { return &opToRegister<Op, S, modeOf<decltype(m)>>; }, true);
+            [](auto m) -> Handler { return chained<&opToRegister<Op, S, modeOf<decltype(m)>>>; }, true);
     }
     installEa<RegisterForm ? eaMemoryAlterable : eaDataAlterable>(
         t, line | (4 + sz) << 6,
-        [](auto m) -> Handler { return &opToMemory<Op, S, modeOf<decltype(m)>>; }, true);
+        [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <typename Op, int S>
-void installImmediate(HandlerTable& t, uint32_t base, unsigned sz)
+void installImmediate(HandlerTable& t, std::uint32_t base, unsigned sz)
 {
     installEa<eaDataAlterable>(t, base | sz << 6, [](auto m) -> Handler {
-        return &opImmediate<Op, S, modeOf<decltype(m)>>;
+        return chained<&opImmediate<Op, S, modeOf<decltype(m)>>>;
     });
 }
 
@@ -49,7 +50,7 @@ void installSize(HandlerTable& t, unsigned sz)
     installImmediate<OrOp, S>(t, 0x0000, sz);
     installImmediate<EorOp, S>(t, 0x0A00, sz);
     installEa<eaDataAlterable>(t, 0x4600 | sz << 6,
-                               [](auto m) -> Handler { return &notOp<S, modeOf<decltype(m)>>; });
+                               [](auto m) -> Handler { return chained<&notOp<S, modeOf<decltype(m)>>>; });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // MOVE, MOVEA and MOVEQ.
-#include "cpu/m68k_exec.h"
+#include "cpu/m68k_alu.h"
+#include "cpu/m68k_decode.h"
 
 namespace sc68::m68k {
 namespace {
@@ -12,18 +13,22 @@ namespace {
 // (xxx).w). From a register or an immediate: nothing yet to (An) or (An)+; N
 // and Z of the high word to d16(An) or d8(An,Xn), V and C left as they were;
 // to an absolute address, short or long, all four flags of the whole long.
+// Only a write that faults shows these flags, so only that path sets them.
 template <int S, int SM, int DM>
-inline void write(M68kState& s, uint32_t a, uint32_t v, Spot spot)
+inline void write(M68kState& s, std::uint32_t a, std::uint32_t v, Spot spot)
 {
     if constexpr (S == 4) {
-        if constexpr (isMemoryMode(SM)) {
-            setLogicFlags<2>(s, v);
-            if constexpr (DM == eaDisp || DM == eaIndex || DM == eaAbsW)
+        if (a & 1) [[unlikely]] {
+            if constexpr (isMemoryMode(SM)) {
+                setLogicFlags<2>(s, v);
+                if constexpr (DM == eaDisp || DM == eaIndex || DM == eaAbsW)
+                    setNZ<2>(s, v >> 16);
+            } else if constexpr (DM == eaDisp || DM == eaIndex) {
                 setNZ<2>(s, v >> 16);
-        } else if constexpr (DM == eaDisp || DM == eaIndex) {
-            setNZ<2>(s, v >> 16);
-        } else if constexpr (DM == eaAbsW || DM == eaAbsL) {
-            setLogicFlags<4>(s, v);
+            } else if constexpr (DM == eaAbsW || DM == eaAbsL) {
+                setLogicFlags<4>(s, v);
+            }
+            raiseAddressError(s, a, true, false, spot);
         }
         writeMemory<4>(s, a, v, spot);
         setLogicFlags<4>(s, v);
@@ -38,14 +43,14 @@ inline void write(M68kState& s, uint32_t a, uint32_t v, Spot spot)
 // MOVE's fault then reports the next word as IR), and it writes a long low word
 // first, leaving the register alone when that first write faults.
 template <int S, int SM, int DM>
-void move(M68kState& s, uint32_t op)
+void move(M68kState& s, std::uint32_t op)
 {
     if constexpr (DM > eaAbsL || (S == 1 && (SM == eaAn || DM == eaAn))) {
         illegalInstruction(s, op);
     } else {
         const unsigned src = op & 7, dst = (op >> 9) & 7;
-        const uint32_t v = readEa<SM, S>(s, src);
-        constexpr int8_t after = int8_t(4 + 2 * extensionWords<SM, S>);
+        const std::uint32_t v = readEa<SM, S>(s, src);
+        constexpr std::int8_t after = std::int8_t(4 + 2 * extensionWords<SM, S>);
         constexpr Spot spot{after, DM == eaPre};
         if constexpr (DM == eaDn) {
             s.reg[dst] = merge<S>(s.reg[dst], v);
@@ -58,14 +63,14 @@ void move(M68kState& s, uint32_t op)
             write<S, SM, DM>(s, s.reg[8 + dst], v, spot);
             s.cycles += 4;
         } else if constexpr (DM == eaPost) {
-            const uint32_t a = s.reg[8 + dst];
+            const std::uint32_t a = s.reg[8 + dst];
             write<S, SM, DM>(s, a, v, spot);
             s.reg[8 + dst] = a + addressStep<S>(dst);
             s.cycles += 4;
         } else if constexpr (DM == eaPre) {
             setLogicFlags<S>(s, v);
             s.cycles += 4;
-            uint32_t& a = s.reg[8 + dst];
+            std::uint32_t& a = s.reg[8 + dst];
             if constexpr (S == 4) {
                 writeMemory<2>(s, a - 2, v, Spot{after});
                 writeMemory<2>(s, a -= 4, v >> 16, Spot{after});
@@ -74,13 +79,13 @@ void move(M68kState& s, uint32_t op)
             }
         } else if constexpr (DM == eaAbsL && isMemoryMode(SM)) {
             // From memory, the 68000 writes before it fetches the address's low word.
-            const uint32_t high = fetchWord(s);
-            const uint32_t a = high << 16 | queuedWord(s);
+            const std::uint32_t high = fetchWord(s);
+            const std::uint32_t a = high << 16 | queuedWord(s);
             write<S, SM, DM>(s, a, v, spot);
             s.cycles += 8;
         } else {
-            const uint32_t a = eaAddress<DM, S>(s, dst);
-            constexpr Spot farSpot{int8_t(after + (DM == eaAbsL ? 2 : 0))};
+            const std::uint32_t a = eaAddress<DM, S>(s, dst);
+            constexpr Spot farSpot{std::int8_t(after + (DM == eaAbsL ? 2 : 0))};
             write<S, SM, DM>(s, a, v, farSpot);
             s.cycles += 4;
         }
@@ -90,7 +95,7 @@ void move(M68kState& s, uint32_t op)
 template <int S, int SM, int... DM>
 constexpr std::array<Handler, sizeof...(DM)> moveRow(std::integer_sequence<int, DM...>)
 {
-    return {&move<S, SM, DM>...};
+    return {chained<&move<S, SM, DM>>...};
 }
 
 template <int S, int... SM>
@@ -101,7 +106,7 @@ constexpr std::array<std::array<Handler, 9>, sizeof...(SM)> moveGrid(
 }
 
 template <int S>
-void installMoveSize(HandlerTable& t, uint32_t sizeBits)
+void installMoveSize(HandlerTable& t, std::uint32_t sizeBits)
 {
     static constexpr auto grid = moveGrid<S>(std::make_integer_sequence<int, eaModeCount>{});
     const unsigned sources = S == 1 ? eaData : eaAll;
@@ -109,15 +114,15 @@ void installMoveSize(HandlerTable& t, uint32_t sizeBits)
     forEachEa(sources, [&](unsigned srcField, int sm) {
         forEachEa(destinations, [&](unsigned dstField, int dm) {
             // The destination field is stored the other way round: register, then mode.
-            uint32_t op = sizeBits | (dstField & 7) << 9 | (dstField >> 3) << 6 | srcField;
+            std::uint32_t op = sizeBits | (dstField & 7) << 9 | (dstField >> 3) << 6 | srcField;
             t[op] = grid[sm][dm];
         });
     });
 }
 
-void moveq(M68kState& s, uint32_t op)
+void moveq(M68kState& s, std::uint32_t op)
 {
-    const uint32_t v = signExtend<1>(op);
+    const std::uint32_t v = signExtend<1>(op);
     s.reg[(op >> 9) & 7] = v;
     s.flagN = s.flagZ = v;
     s.flagV = s.flagC = 0;
@@ -131,9 +136,9 @@ void installMove(HandlerTable& t)
     installMoveSize<1>(t, 0x1000);
     installMoveSize<2>(t, 0x3000);
     installMoveSize<4>(t, 0x2000);
-    for (uint32_t op = 0x7000; op < 0x8000; ++op)
+    for (std::uint32_t op = 0x7000; op < 0x8000; ++op)
         if (!(op & 0x100))
-            t[op] = &moveq;
+            t[op] = chained<&moveq>;
 }
 
 }  // namespace sc68::m68k

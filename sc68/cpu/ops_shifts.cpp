@@ -1,5 +1,6 @@
 // ASL, ASR, LSL, LSR, ROL, ROR, ROXL, ROXR on data registers and on memory words.
-#include "cpu/m68k_exec.h"
+#include "cpu/m68k_alu.h"
+#include "cpu/m68k_decode.h"
 
 namespace sc68::m68k {
 namespace {
@@ -8,11 +9,11 @@ enum Kind { arithmetic, logical, rotateExtended, rotate };
 
 // Shift `v` (cut to size) by `count` (0-63) and set the flags.
 template <int K, bool Left, int S>
-uint32_t shift(M68kState& s, uint32_t v, unsigned count)
+std::uint32_t shift(M68kState& s, std::uint32_t v, unsigned count)
 {
     constexpr unsigned bits = 8 * S;
-    constexpr uint32_t mask = sizeMask<S>;
-    uint32_t r = v;
+    constexpr std::uint32_t mask = sizeMask<S>;
+    std::uint32_t r = v;
     s.flagV = 0;
     if (count == 0) {
         s.flagC = K == rotateExtended ? s.flagX : 0;
@@ -21,7 +22,7 @@ uint32_t shift(M68kState& s, uint32_t v, unsigned count)
             r = (v << count) & mask;
             s.flagC = (v >> (bits - count)) & 1;
             // V: the sign changed at some step, i.e. the top count+1 bits differ.
-            const uint32_t top = uint32_t((uint64_t(1) << (count + 1)) - 1) << (bits - 1 - count);
+            const std::uint32_t top = std::uint32_t((std::uint64_t(1) << (count + 1)) - 1) << (bits - 1 - count);
             s.flagV = (v & top) != 0 && (v & top) != top;
         } else {
             r = 0;
@@ -30,10 +31,10 @@ uint32_t shift(M68kState& s, uint32_t v, unsigned count)
         }
         s.flagX = s.flagC;
     } else if constexpr (K == arithmetic) {
-        const int32_t sv = int32_t(signExtend<S>(v));
+        const std::int32_t sv = std::int32_t(signExtend<S>(v));
         if (count < bits) {
-            r = uint32_t(sv >> count) & mask;
-            s.flagC = uint32_t(sv >> (count - 1)) & 1;
+            r = std::uint32_t(sv >> count) & mask;
+            s.flagC = std::uint32_t(sv >> (count - 1)) & 1;
         } else {
             r = sv < 0 ? mask : 0;
             s.flagC = sv < 0;
@@ -58,12 +59,12 @@ uint32_t shift(M68kState& s, uint32_t v, unsigned count)
         // Through X: a rotation of the bits+1-bit value X:v.
         const unsigned n = count % (bits + 1);
         if (n != 0) {
-            const uint64_t wide = uint64_t(s.flagX) << bits | v;
-            const uint64_t wideMask = (uint64_t(1) << (bits + 1)) - 1;
+            const std::uint64_t wide = std::uint64_t(s.flagX) << bits | v;
+            const std::uint64_t wideMask = (std::uint64_t(1) << (bits + 1)) - 1;
             const unsigned m = Left ? n : bits + 1 - n;
-            const uint64_t rotated = ((wide << m) | (wide >> (bits + 1 - m))) & wideMask;
-            r = uint32_t(rotated) & mask;
-            s.flagX = uint32_t(rotated >> bits) & 1;
+            const std::uint64_t rotated = ((wide << m) | (wide >> (bits + 1 - m))) & wideMask;
+            r = std::uint32_t(rotated) & mask;
+            s.flagX = std::uint32_t(rotated >> bits) & 1;
         }
         s.flagC = s.flagX;
     }
@@ -74,39 +75,39 @@ uint32_t shift(M68kState& s, uint32_t v, unsigned count)
 // On a data register: the count is immediate (1-8) or a data register (mod 64).
 // 6 + 2n cycles, 8 + 2n for long.
 template <int K, bool Left, int S, bool CountInRegister>
-void shiftRegister(M68kState& s, uint32_t op)
+void shiftRegister(M68kState& s, std::uint32_t op)
 {
     const unsigned field = (op >> 9) & 7;
     const unsigned count = CountInRegister ? s.reg[field] & 63 : ((field - 1) & 7) + 1;
-    uint32_t& d = s.reg[op & 7];
+    std::uint32_t& d = s.reg[op & 7];
     d = merge<S>(d, shift<K, Left, S>(s, d & sizeMask<S>, count));
     s.cycles += (S == 4 ? 8 : 6) + 2 * count;
 }
 
 // On a memory word: by one bit.
 template <int K, bool Left, int M>
-void shiftMemory(M68kState& s, uint32_t op)
+void shiftMemory(M68kState& s, std::uint32_t op)
 {
-    modifyEa<M, 2>(s, op & 7, [&](uint32_t v) { return shift<K, Left, 2>(s, v, 1); });
+    modifyEa<M, 2>(s, op & 7, [&](std::uint32_t v) { return shift<K, Left, 2>(s, v, 1); });
 }
 
 template <int K, bool Left>
 void installKind(HandlerTable& t)
 {
-    const uint32_t direction = Left ? 0x100 : 0;
-    for (uint32_t field = 0; field < 8; ++field) {
-        for (uint32_t r = 0; r < 8; ++r) {
-            const uint32_t base = 0xE000 | field << 9 | direction | K << 3 | r;
-            t[base | 0 << 6] = &shiftRegister<K, Left, 1, false>;
-            t[base | 1 << 6] = &shiftRegister<K, Left, 2, false>;
-            t[base | 2 << 6] = &shiftRegister<K, Left, 4, false>;
-            t[base | 0x20 | 0 << 6] = &shiftRegister<K, Left, 1, true>;
-            t[base | 0x20 | 1 << 6] = &shiftRegister<K, Left, 2, true>;
-            t[base | 0x20 | 2 << 6] = &shiftRegister<K, Left, 4, true>;
+    const std::uint32_t direction = Left ? 0x100 : 0;
+    for (std::uint32_t field = 0; field < 8; ++field) {
+        for (std::uint32_t r = 0; r < 8; ++r) {
+            const std::uint32_t base = 0xE000 | field << 9 | direction | K << 3 | r;
+            t[base | 0 << 6] = chained<&shiftRegister<K, Left, 1, false>>;
+            t[base | 1 << 6] = chained<&shiftRegister<K, Left, 2, false>>;
+            t[base | 2 << 6] = chained<&shiftRegister<K, Left, 4, false>>;
+            t[base | 0x20 | 0 << 6] = chained<&shiftRegister<K, Left, 1, true>>;
+            t[base | 0x20 | 1 << 6] = chained<&shiftRegister<K, Left, 2, true>>;
+            t[base | 0x20 | 2 << 6] = chained<&shiftRegister<K, Left, 4, true>>;
         }
     }
     installEa<eaMemoryAlterable>(t, 0xE0C0 | K << 9 | direction, [](auto m) -> Handler {
-        return &shiftMemory<K, Left, modeOf<decltype(m)>>;
+        return chained<&shiftMemory<K, Left, modeOf<decltype(m)>>>;
     });
 }
 

@@ -18,12 +18,17 @@ std::uint32_t scaled(std::uint32_t a, std::uint32_t b, std::uint32_t c)
     return std::uint32_t(std::uint64_t(exact));
 }
 
+// The passes decide where they are given; else the seconds. A length of
+// endlessSeconds or more is "for ever" (only a "TI" of 0xFFFFFFFF, or
+// 0xFFFFFFFF passes at 1 Hz, reach it).
 void completeTiming(music& track)
 {
-    if (track.frames != 0)
+    if (track.frames != 0) {
         track.length_ms = scaled(track.frames, 1000, track.frequency);
-    else
+        track.endless = track.frames / track.frequency >= endlessSeconds;
+    } else {
         track.frames = scaled(track.length_ms, track.frequency, 1000);
+    }
 }
 
 // Texts and data a music takes over when its own chunk is absent.

@@ -45,7 +45,12 @@ struct music {
     char timer;                  // what drives the replay on its machine: 'A'-'D' (MFP timer), 'V' (vertical blank), 0 (not said)
     std::uint32_t data_size;
     const std::uint8_t* data;    // 68000 code and data
+    bool endless;                // the file gives 2^32 - 1 seconds or more: "for ever" (see endlessSeconds)
 };
+
+// The longest length a file can give in seconds (an SC68 "TI" of
+// 0xFFFFFFFF): files use it to say that a music plays for ever.
+constexpr std::uint64_t endlessSeconds = 0xFFFFFFFFu;
 
 // One loaded file: the record, then the file's body in the same block.
 struct disk {

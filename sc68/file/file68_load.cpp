@@ -71,14 +71,14 @@ disk* loadStream(const Stream& in)
 {
     LoadReason reason;
     disk* loaded = nullptr;
-    if (in.size < sc68IdSize) {
-        recordError("Not SC68 file : Missing ID");
-        reason.set("read header");
-    } else if (hasSc68Id(in.bytes, in.size)) {
+    // Inputs shorter than the SC68 identifier are refused, but for SNDH files:
+    // their tag lies within the first 56 bytes, and a small one may end before.
+    const bool longEnough = in.size >= sc68IdSize;
+    if (longEnough && hasSc68Id(in.bytes, in.size)) {
         loaded = readSc68(in.bytes, in.size, reason);
-    } else if (in.namedFile && isGzip(in.bytes, in.size)) {
+    } else if (longEnough && in.namedFile && isGzip(in.bytes, in.size)) {
         loaded = unpackAndLoad(in, "gzip", gunzip, reason);
-    } else if (isIcePacked(in.bytes, in.size)) {
+    } else if (longEnough && isIcePacked(in.bytes, in.size)) {
         loaded = unpackAndLoad(in, "ICE!", iceDepack, reason);
     } else if (isSndh(in.bytes, in.size)) {
         loaded = convertSndh(in.bytes, in.size, reason);

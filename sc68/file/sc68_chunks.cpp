@@ -119,7 +119,10 @@ void apply(disk& loaded, ChunkAction action, const std::uint8_t* payload, std::u
     case ChunkAction::replay: track->replay = text(payload); break;
     case ChunkAction::d0: track->d0 = number(); break;
     case ChunkAction::loadAddress: track->load_address = number(); break;
-    case ChunkAction::seconds: track->length_ms = number() * 1000u; break;  // wraps modulo 2^32
+    case ChunkAction::seconds:
+        track->length_ms = number() * 1000u;  // wraps modulo 2^32
+        track->endless = number() >= endlessSeconds;
+        break;
     case ChunkAction::frames: track->frames = number(); break;
     case ChunkAction::frequency: track->frequency = number(); break;
     case ChunkAction::hardware: track->hardware = number(); break;

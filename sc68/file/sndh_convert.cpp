@@ -17,8 +17,10 @@
 //   TIME              one 16-bit word per sub-tune: seconds -> music.length_ms
 //   FRMS              one 32-bit word per sub-tune: replay passes (0: no end
 //                     known) -> music.frames, which takes precedence over TIME
-//   #!SN              one 16-bit offset per sub-tune, from the tag's first
-//                     byte, to the sub-tune's name -> music.name
+//   #!SN or !#SN      one 16-bit offset per sub-tune, from the tag's first
+//                     byte, to the sub-tune's name -> music.name (the SNDH
+//                     format's document, v2.1 and v2.2, spells it "#!SN";
+//                     files in circulation have "!#SN" too)
 //   FLAG              one 16-bit offset per sub-tune, from the tag's first
 //                     byte, to the sub-tune's hardware letters (y YM-2149,
 //                     e STE DMA sound, a-d MFP timers, l LMC1992, ...); a
@@ -72,7 +74,7 @@ struct SndhTags {
     char timer = 0;          // 'A'-'D', 'V'; 0 when not given
     std::size_t times = 0;   // first "TIME" word
     std::size_t frames = 0;  // first "FRMS" long word
-    std::size_t names = 0;   // the "#!SN" tag
+    std::size_t names = 0;   // the "#!SN" (or "!#SN") tag
     std::size_t flags = 0;   // the "FLAG" tag
     bool sharedFlags = false;  // "FLAG" is followed by one text for every sub-tune
 };
@@ -195,7 +197,7 @@ SndhTags readTags(const std::uint8_t* bytes, std::size_t size, std::size_t tagsS
             at += 4;
             tags.frames = at;
             at += std::min(end - at, 4 * std::size_t(tags.subTunes));
-        } else if (isTag("#!SN")) {
+        } else if (isTag("#!SN") || isTag("!#SN")) {
             tags.names = at;
             at = offsetTextsEnd(bytes, end, at, tags.subTunes);
         } else if (isTag("FLAG")) {
@@ -228,7 +230,8 @@ SndhTags readTags(const std::uint8_t* bytes, std::size_t size, std::size_t tagsS
     return tags;
 }
 
-// Offset of the "SNDH" tag within the first bytes, or -1.
+// Offset of the "SNDH" tag within the first bytes, or -1. The file may be
+// shorter than those bytes: a small replay with few tags is.
 long sndhTag(const std::uint8_t* bytes, std::size_t size)
 {
     std::size_t span = std::min(size, sndhSearchSpan);

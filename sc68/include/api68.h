@@ -115,6 +115,16 @@ typedef struct api68_music_info_s {
     unsigned int load_address; /* where the code and data are placed */
     unsigned int data_size;    /* bytes of code and data */
     unsigned int start_ms;     /* sum of the play times of the tracks before this one */
+    /* The exact length (frames, time_ms and start_ms keep their 32-bit
+     * meaning: time_ms wraps for tracks longer than 49.7 days): */
+    unsigned long long length_frames; /* its play time in output frames at api68_sampling_rate: frames /
+                                         frequency seconds to the nearest frame (halves up), where playing
+                                         ends; 64-bit, it never wraps */
+    int length_known;          /* 1: the file gives the length; 0: none, the configured "default_time"
+                                  plays (a guess) */
+    int endless;               /* 1: the file says the track plays for ever: a length of 2^32 - 1 seconds
+                                  or more (an SC68 "TI" of 0xFFFFFFFF, the most it can say). It still
+                                  ends after `frames` passes. */
 } api68_music_info_t;
 
 /* Tracks on the loaded disk; -1 when no disk is loaded. */

@@ -69,7 +69,7 @@ class StBoard final : public Board68 {
     std::uint64_t nextInterruptCycle() const override;
     void enterLevels(std::uint64_t cycle) override;
     float blend() const override { return 0.0f; }
-    float gain() const override { return outputGain; }
+    float gain() const override { return model_ == Model::ste ? steOutputGain : stOutputGain; }
     bool lineAIsSystemCall() const override { return true; }
     void setRegisterLog(RegisterLog log, void* context) override;
 
@@ -77,9 +77,31 @@ class StBoard final : public Board68 {
     Mfp68901& mfp() { return mfp_; }
 
   private:
-    // The YM's full swing (three channels at their loudest) in the output's
-    // 16-bit units, before the output stage takes the mean away.
-    static constexpr float outputGain = 30000.0f;
+    // The sound output stage.
+    //
+    // It is AC-coupled: the step synthesiser's high-pass at 5 Hz
+    // (StepSynth), so the output carries no DC and a YM square settles
+    // symmetric around 0. The corner is an estimate: no figure for the
+    // coupling was found. The one description of the ST's audio circuit
+    // found ("doit ST" hardware archive, chapter 19.1 "Audio",
+    // mikrosk.github.io/doitarchive/doit_st/1301.htm) names the parts (C12
+    // and C17 1 uF, Q1 2N3904, R13 8.2 kOhm, R17 3 kOhm, R12 820 Ohm, C7 47 uF
+    // to the monitor) but not unambiguously how they are wired, and nothing
+    // was found for the STE's outputs behind its LMC1992.
+    //
+    // The loudest the machine can make is a change over the whole swing,
+    // held: through the coupling it swings the output by the whole swing,
+    // up and down alike, plus the band-limited step's overshoot (at most
+    // Gibbs' 8.95 % of an ideal band limit; 6 to 8 % measured here). That
+    // sum is outputPeak (-0.07 dBFS), so the loudest sound is never clipped
+    // and reaches above -1 dBFS both ways. On the ST
+    // the whole swing is the YM's (three channels at step 31), on the STE
+    // the YM's and the DMA sound's (255 of its 256 steps, at
+    // SteDma::levelAgainstYm of the YM's).
+    static constexpr float outputPeak = 32500.0f;
+    static constexpr float stepOvershoot = 1.09f;  // a band-limited step's highest sample, its height 1 (Gibbs: 8.95 %)
+    static constexpr float stOutputGain = outputPeak / stepOvershoot;
+    static constexpr float steOutputGain = stOutputGain / (1.0f + SteDma::levelAgainstYm * 255.0f / 256.0f);
     // The YM's full swing and a DMA sample's step, in the chips' units.
     static constexpr float ymScale = 1.0f;
     static constexpr float dmaScale = ymScale * SteDma::levelAgainstYm / 256.0f;

@@ -33,40 +33,40 @@ extern const unsigned int referenceWorkloadSize;
 
 namespace {
 
-constexpr uint32_t ramSize = 1024 * 1024;
-constexpr uint32_t loadAddress = 0x1000;
-constexpr uint32_t stackTop = 0x80000;
-constexpr uint64_t cycleBudget = uint64_t(1) << 40;  // far beyond either workload
-constexpr uint64_t referenceInstructions = 108399990;
+constexpr std::uint32_t ramSize = 1024 * 1024;
+constexpr std::uint32_t loadAddress = 0x1000;
+constexpr std::uint32_t stackTop = 0x80000;
+constexpr std::uint64_t cycleBudget = std::uint64_t(1) << 40;  // far beyond either workload
+constexpr std::uint64_t referenceInstructions = 108399990;
 // Every exception vector leads to a STOP here, so an exception the workload
 // did not expect shows instead of running wild.
-constexpr uint32_t trapAddress = 0x400;
+constexpr std::uint32_t trapAddress = 0x400;
 
 struct Workload {
     const char* name;
     const unsigned char* image;
     unsigned int size;
-    uint64_t expectedInstructions;  // 0: not known
+    std::uint64_t expectedInstructions;  // 0: not known
 };
 
 struct Result {
     sc68::M68kExit exit;
     bool trapped;  // ended in the STOP of an unexpected exception
-    uint64_t instructions;
-    uint64_t cycles;
+    std::uint64_t instructions;
+    std::uint64_t cycles;
     double seconds;  // CPU time of this thread
     double wallSeconds;
 };
 
 Result runOnce(const Workload& w)
 {
-    auto ram = std::make_unique<uint8_t[]>(ramSize);
+    auto ram = std::make_unique<std::uint8_t[]>(ramSize);
     std::memcpy(ram.get() + loadAddress, w.image, w.size);
-    for (uint32_t vector = 2; vector < 256; ++vector) {
-        uint8_t* v = ram.get() + 4 * vector;
-        v[0] = 0, v[1] = 0, v[2] = uint8_t(trapAddress >> 8), v[3] = uint8_t(trapAddress);
+    for (std::uint32_t vector = 2; vector < 256; ++vector) {
+        std::uint8_t* v = ram.get() + 4 * vector;
+        v[0] = 0, v[1] = 0, v[2] = std::uint8_t(trapAddress >> 8), v[3] = std::uint8_t(trapAddress);
     }
-    const uint8_t stopForever[] = {0x4E, 0x72, 0x27, 0x00};  // STOP #$2700
+    const std::uint8_t stopForever[] = {0x4E, 0x72, 0x27, 0x00};  // STOP #$2700
     std::memcpy(ram.get() + trapAddress, stopForever, sizeof stopForever);
     sc68::M68k cpu;
     cpu.bus().attachRam(ram.get(), ramSize);

@@ -30,7 +30,7 @@ using sc68::M68k;
 
 namespace {
 
-constexpr uint32_t memorySize = 0x1000000;
+constexpr std::uint32_t memorySize = 0x1000000;
 constexpr int verboseLimit = 5;
 
 struct Options {
@@ -42,14 +42,14 @@ struct Options {
 
 // Memory for the tests: all 16 MiB, as RAM or behind a device that logs writes.
 struct Memory {
-    std::unique_ptr<uint8_t[]> bytes{new uint8_t[memorySize]()};
-    std::set<uint32_t> written;  // bus mode: every byte address written
+    std::unique_ptr<std::uint8_t[]> bytes{new std::uint8_t[memorySize]()};
+    std::set<std::uint32_t> written;  // bus mode: every byte address written
 
-    static uint8_t readByte(void* c, uint32_t a, uint64_t)
+    static std::uint8_t readByte(void* c, std::uint32_t a, std::uint64_t)
     {
         return static_cast<Memory*>(c)->bytes[a];
     }
-    static void writeByte(void* c, uint32_t a, uint8_t v, uint64_t)
+    static void writeByte(void* c, std::uint32_t a, std::uint8_t v, std::uint64_t)
     {
         auto* m = static_cast<Memory*>(c);
         m->bytes[a] = v;
@@ -57,7 +57,7 @@ struct Memory {
     }
 };
 
-std::string hex(uint32_t v)
+std::string hex(std::uint32_t v)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%08" PRIX32, v);
@@ -67,9 +67,9 @@ std::string hex(uint32_t v)
 void loadRam(Memory& memory, const State& state)
 {
     for (const auto& w : state.ram) {
-        const uint32_t a = w.address & 0xFFFFFF;
-        memory.bytes[a] = uint8_t(w.value >> 8);
-        memory.bytes[(a + 1) & 0xFFFFFF] = uint8_t(w.value);
+        const std::uint32_t a = w.address & 0xFFFFFF;
+        memory.bytes[a] = std::uint8_t(w.value >> 8);
+        memory.bytes[(a + 1) & 0xFFFFFF] = std::uint8_t(w.value);
     }
 }
 
@@ -80,13 +80,13 @@ void clearRam(Memory& memory, const Test& t)
             memory.bytes[w.address & 0xFFFFFF] = 0;
             memory.bytes[(w.address + 1) & 0xFFFFFF] = 0;
         }
-    for (uint32_t a : memory.written)
+    for (std::uint32_t a : memory.written)
         memory.bytes[a] = 0;
     memory.written.clear();
 }
 
 // Runs one test; returns the differences in state ("" when none) and the cycles taken.
-std::string runTest(M68k& cpu, Memory& memory, const Test& t, uint32_t& cycles)
+std::string runTest(M68k& cpu, Memory& memory, const Test& t, std::uint32_t& cycles)
 {
     loadRam(memory, t.initial);
     sc68::M68kRegisters r{};
@@ -94,15 +94,15 @@ std::string runTest(M68k& cpu, Memory& memory, const Test& t, uint32_t& cycles)
     std::memcpy(r.a, t.initial.a, sizeof r.a);
     r.usp = t.initial.usp;
     r.ssp = t.initial.ssp;
-    r.sr = uint16_t(t.initial.sr);
+    r.sr = std::uint16_t(t.initial.sr);
     r.pc = t.initial.pc - 4;  // the vectors count the two prefetched words
     cpu.setRegisters(r);
-    const uint64_t start = cpu.cycles();
+    const std::uint64_t start = cpu.cycles();
     cpu.step();
-    cycles = uint32_t(cpu.cycles() - start);
+    cycles = std::uint32_t(cpu.cycles() - start);
 
     std::string diff;
-    auto check = [&](const char* name, uint32_t expected, uint32_t actual) {
+    auto check = [&](const char* name, std::uint32_t expected, std::uint32_t actual) {
         if (expected != actual)
             diff += std::string(" ") + name + " " + hex(expected) + "/" + hex(actual);
     };
@@ -120,17 +120,17 @@ std::string runTest(M68k& cpu, Memory& memory, const Test& t, uint32_t& cycles)
     // STOP leaves the prefetch queue alone; otherwise the vectors' PC runs two
     // words ahead of the next instruction.
     check("PC", f.pc, cpu.stopped() ? after.pc : after.pc + 4);
-    std::set<uint32_t> expected;
+    std::set<std::uint32_t> expected;
     for (const auto& w : f.ram) {
-        const uint32_t a = w.address & 0xFFFFFF;
-        const uint16_t actual = uint16_t(memory.bytes[a] << 8 | memory.bytes[(a + 1) & 0xFFFFFF]);
+        const std::uint32_t a = w.address & 0xFFFFFF;
+        const std::uint16_t actual = std::uint16_t(memory.bytes[a] << 8 | memory.bytes[(a + 1) & 0xFFFFFF]);
         if (actual != w.value)
             diff += " RAM[" + hex(a).substr(2) + "] " + hex(w.value).substr(4) + "/" +
                     hex(actual).substr(4);
         expected.insert(a);
         expected.insert((a + 1) & 0xFFFFFF);
     }
-    for (uint32_t a : memory.written)
+    for (std::uint32_t a : memory.written)
         if (!expected.count(a))
             diff += " stray write at " + hex(a).substr(2);
     clearRam(memory, t);
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
         cpu->bus().attachRam(memory->bytes.get(), memorySize);
     }
 
-    uint64_t passed = 0, failed = 0, cycleMatches = 0, cycleMismatches = 0;
+    std::uint64_t passed = 0, failed = 0, cycleMatches = 0, cycleMismatches = 0;
     bool unreadable = false;
     for (const auto& path : files) {
         std::vector<Test> tests;
@@ -201,12 +201,12 @@ int main(int argc, char** argv)
             unreadable = true;
             continue;
         }
-        uint64_t filePassed = 0, fileFailed = 0, fileCycleMismatches = 0;
+        std::uint64_t filePassed = 0, fileFailed = 0, fileCycleMismatches = 0;
         int shown = 0;
         for (const auto& t : tests) {
             if (!options.filter.empty() && t.name.find(options.filter) == std::string::npos)
                 continue;
-            uint32_t cycles = 0;
+            std::uint32_t cycles = 0;
             std::string diff = runTest(*cpu, *memory, t, cycles);
             const bool cyclesWrong = options.cycles && cycles != t.cycles;
             if (diff.empty())

@@ -8,46 +8,46 @@
 namespace m68kvectors {
 namespace {
 
-constexpr uint32_t fileMagic = 0x1A3F5D71;
-constexpr uint32_t testMagic = 0xABC12367;
-constexpr uint32_t nameMagic = 0x89ABCDEF;
-constexpr uint32_t stateMagic = 0x01234567;
-constexpr uint32_t transactionsMagic = 0x456789AB;
+constexpr std::uint32_t fileMagic = 0x1A3F5D71;
+constexpr std::uint32_t testMagic = 0xABC12367;
+constexpr std::uint32_t nameMagic = 0x89ABCDEF;
+constexpr std::uint32_t stateMagic = 0x01234567;
+constexpr std::uint32_t transactionsMagic = 0x456789AB;
 // The largest file read: the biggest of the full vector sets (MOVEM.l, 8,065
 // tests) is under 8 MiB.
-constexpr size_t fileLimit = size_t(64) << 20;
+constexpr std::size_t fileLimit = std::size_t(64) << 20;
 
 // A bounds-checked little-endian reader over the file's bytes.
 class Reader {
-public:
-    explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  public:
+    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
     bool ok() const { return ok_; }
-    size_t position() const { return pos_; }
-    void seek(size_t pos)
+    std::size_t position() const { return pos_; }
+    void seek(std::size_t pos)
     {
         if (pos > bytes_.size())
             ok_ = false;
         else
             pos_ = pos;
     }
-    uint32_t u32()
+    std::uint32_t u32()
     {
         if (!need(4))
             return 0;
-        uint32_t v = uint32_t(bytes_[pos_]) | uint32_t(bytes_[pos_ + 1]) << 8 |
-                     uint32_t(bytes_[pos_ + 2]) << 16 | uint32_t(bytes_[pos_ + 3]) << 24;
+        std::uint32_t v = std::uint32_t(bytes_[pos_]) | std::uint32_t(bytes_[pos_ + 1]) << 8 |
+                     std::uint32_t(bytes_[pos_ + 2]) << 16 | std::uint32_t(bytes_[pos_ + 3]) << 24;
         pos_ += 4;
         return v;
     }
-    uint16_t u16()
+    std::uint16_t u16()
     {
         if (!need(2))
             return 0;
-        uint16_t v = uint16_t(bytes_[pos_] | bytes_[pos_ + 1] << 8);
+        std::uint16_t v = std::uint16_t(bytes_[pos_] | bytes_[pos_ + 1] << 8);
         pos_ += 2;
         return v;
     }
-    std::string text(uint32_t length)
+    std::string text(std::uint32_t length)
     {
         if (!need(length))
             return {};
@@ -56,15 +56,15 @@ public:
         return s;
     }
 
-private:
-    bool need(size_t n)
+  private:
+    bool need(std::size_t n)
     {
         if (!ok_ || bytes_.size() - pos_ < n)
             ok_ = false;
         return ok_;
     }
-    const std::vector<uint8_t>& bytes_;
-    size_t pos_ = 0;
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t pos_ = 0;
     bool ok_ = true;
 };
 
@@ -83,7 +83,7 @@ bool readState(Reader& r, State& s)
     s.pc = r.u32();
     s.prefetch[0] = r.u32();
     s.prefetch[1] = r.u32();
-    uint32_t count = r.u32();
+    std::uint32_t count = r.u32();
     if (!r.ok() || count > 1 << 20)
         return false;
     s.ram.resize(count);
@@ -105,9 +105,9 @@ bool readFile(const std::string& path, std::vector<Test>& tests, std::string& er
     }
     // Read whole, but never more than the largest file there is reason for: a
     // device or a pipe that never ends is refused, not read until memory runs out.
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    std::size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
         if (n > fileLimit - bytes.size()) {
             error = "larger than " + std::to_string(fileLimit >> 20) + " MiB: not a test-vector file";
@@ -125,12 +125,12 @@ bool readFile(const std::string& path, std::vector<Test>& tests, std::string& er
         error = "not a test-vector file";
         return false;
     }
-    uint32_t count = r.u32();
+    std::uint32_t count = r.u32();
     tests.clear();
-    for (uint32_t i = 0; i < count && r.ok(); ++i) {
+    for (std::uint32_t i = 0; i < count && r.ok(); ++i) {
         Test t;
-        const size_t start = r.position();
-        const uint32_t size = r.u32();
+        const std::size_t start = r.position();
+        const std::uint32_t size = r.u32();
         if (r.u32() != testMagic)
             break;
         r.u32();  // name block size
@@ -139,7 +139,7 @@ bool readFile(const std::string& path, std::vector<Test>& tests, std::string& er
         t.name = r.text(r.u32());
         if (!readState(r, t.initial) || !readState(r, t.final))
             break;
-        const size_t transactions = r.position();
+        const std::size_t transactions = r.position();
         r.u32();  // byte size
         if (r.u32() != transactionsMagic)
             break;

@@ -8,22 +8,22 @@
 namespace m68kvectors {
 
 struct RamWord {
-    uint32_t address;
-    uint16_t value;
+    std::uint32_t address;
+    std::uint16_t value;
 };
 
 struct State {
-    uint32_t d[8];
-    uint32_t a[7];
-    uint32_t usp, ssp, sr, pc;  // pc: the instruction's address + 4 (prefetch)
-    uint32_t prefetch[2];
+    std::uint32_t d[8];
+    std::uint32_t a[7];
+    std::uint32_t usp, ssp, sr, pc;  // pc: the instruction's address + 4 (prefetch)
+    std::uint32_t prefetch[2];
     std::vector<RamWord> ram;
 };
 
 struct Test {
     std::string name;
     State initial, final;
-    uint32_t cycles;
+    std::uint32_t cycles;
 };
 
 // Reads every test of a file. Returns false with a reason on a malformed file.

@@ -8,9 +8,13 @@
 // With --writes, every register write instead, one a line: the 68000 cycle
 // from the track's start, the register and the value in hex:
 //   160311 08 0D
-// -n limits the passes (default 250, five seconds of most music). Exit 1 with
-// the reason when the file cannot be played (an Amiga track has no YM-2149),
-// 2 for a wrong command line.
+// -n limits the passes (default 250, five seconds of most music); the log
+// stops at the track's end in any case, before the next track starts.
+// Without -t the file's default track is logged. Every Atari track drives a
+// YM-2149, STE tracks that name only the DMA sound too. Exit 1 with the
+// reason when the file cannot be played (an Amiga track has no YM-2149), 2
+// for a wrong command line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,13 +29,13 @@ namespace {
 
 constexpr int shownRegisters = 14;
 constexpr int blockFrames = 1024;
-constexpr unsigned atariSt = 1;
+constexpr unsigned atariSt = 1, steDmaSound = 2;  // api68_music_info_t's hardware bits
 constexpr long defaultPasses = 250;
 
 enum OptionId { trackOption, passesOption, writesOption };
 
 constexpr tool::Option options[] = {
-    {trackOption, 't', "track", "N", "the track to log (default: the one the file starts with)"},
+    {trackOption, 't', "track", "N", "the track to log (default: the file's default track)"},
     {passesOption, 'n', "passes", "PASSES", "log this many replay passes (default 250)"},
     {writesOption, 'w', "writes", nullptr, "every register write, with its cycle, instead of the passes"},
 };
@@ -51,7 +55,7 @@ constexpr tool::Tool description = {
 
 struct Settings {
     const char* input = nullptr;
-    long track = 0;  // 0: the one loading requests
+    long track = 0;  // 0: the file's default track
     long passes = defaultPasses;
     bool writes = false;
 };
@@ -134,11 +138,11 @@ int main(int argc, char** argv)
     const std::string file = tool::printable(settings.input);
     if (api68_load_path(instance, settings.input) != 0)
         return failure(instance, file + ": cannot load");
-    if (settings.track && api68_play(instance, int(settings.track)) != 0)
+    if (api68_play(instance, int(settings.track)) != 0)
         return failure(instance, file + ": no track " + std::to_string(settings.track));
     api68_music_info_t info{};
-    api68_music_info(instance, &info, int(settings.track));
-    if (!(info.hardware & atariSt))
+    api68_music_info(instance, &info, 0);
+    if (!(info.hardware & (atariSt | steDmaSound)))
         return failure(instance, file + ": track " + std::to_string(info.track) + " is not Atari ST music: it has no YM-2149");
 
     Log log{&settings, {}, 0};
@@ -146,11 +150,17 @@ int main(int argc, char** argv)
         reg = -1;
     api68_set_register_log(instance, logged, &log);
     std::vector<short> frames(2 * blockFrames);
-    while (log.passesDone < settings.passes) {
-        int status = api68_render(instance, frames.data(), blockFrames);
+    // Never more frames than the track has: a call that reached its end would
+    // go on to start the next track, whose init would be logged.
+    unsigned long long left = info.length_frames;
+    while (log.passesDone < settings.passes && left > 0) {
+        int written = 0;
+        int status = api68_render_counted(instance, frames.data(), int(std::min<unsigned long long>(blockFrames, left)),
+                                          &written);
         if (status < 0)
             return failure(instance, file + ": track " + std::to_string(info.track) + " cannot be played");
-        if (status & (API68_STOPPED | API68_IDLE))  // the track has ended
+        left -= unsigned(written);
+        if (status & (API68_END | API68_STOPPED | API68_IDLE))  // the track has ended
             break;
     }
     for (const std::string& note : tool::libraryNotes(instance))

@@ -10,7 +10,6 @@
 namespace {
 
 using tool::jsonString;
-using tool::playTime;
 using tool::printable;
 
 bool given(const char* text)
@@ -39,9 +38,9 @@ void printText(const FileInfo& file, std::FILE* out)
 {
     // The disk's own texts are those of its default track.
     const api68_music_info_t& main = file.tracks[std::size_t(file.tracks[0].default_track - 1)];
-    std::uint64_t total = 0;
+    tool::LengthSum total;
     for (const api68_music_info_t& track : file.tracks)
-        total += track.time_ms;
+        total.add(track);
 
     printField(out, "File:", file.path);
     printField(out, "Title:", main.disk_name);
@@ -54,16 +53,17 @@ void printText(const FileInfo& file, std::FILE* out)
     printField(out, "Flags:", main.flags);
     printField(out, "Replay:", main.replay);
     std::fprintf(out, "%-11s%d (default %d), %s in all\n", "Tracks:", main.tracks, main.default_track,
-                 playTime(total).c_str());
+                 total.text(file.rate).c_str());
 
     std::size_t lengthWidth = 0, hardwareWidth = 0, rateWidth = 0;
     for (const api68_music_info_t& track : file.tracks) {
-        lengthWidth = std::max(lengthWidth, playTime(track.time_ms).size());
+        lengthWidth = std::max(lengthWidth, tool::trackLength(track, file.rate).size());
         hardwareWidth = std::max(hardwareWidth, std::strlen(track.hardware_name));
         rateWidth = std::max(rateWidth, replayRate(track).size());
     }
     for (const api68_music_info_t& track : file.tracks) {
-        std::fprintf(out, "%4d  %*s  %-*s  %-*s  %s\n", track.track, int(lengthWidth), playTime(track.time_ms).c_str(),
+        std::fprintf(out, "%4d  %*s  %-*s  %-*s  %s\n", track.track, int(lengthWidth),
+                     tool::trackLength(track, file.rate).c_str(),
                      int(hardwareWidth), track.hardware_name, int(rateWidth), replayRate(track).c_str(),
                      printable(track.title).c_str());
     }
@@ -72,22 +72,27 @@ void printText(const FileInfo& file, std::FILE* out)
 void printJson(const FileInfo& file, std::FILE* out)
 {
     const api68_music_info_t& first = file.tracks[0];
-    std::fprintf(out, "{\"file\":%s,\"name\":%s,\"track_count\":%d,\"default_track\":%d,\"tracks\":[",
+    std::fprintf(out,
+                 "{\"file\":%s,\"name\":%s,\"track_count\":%d,\"default_track\":%d,\"sampling_rate\":%u,"
+                 "\"tracks\":[",
                  jsonString(file.path).c_str(), jsonString(first.disk_name).c_str(), first.tracks,
-                 first.default_track);
+                 first.default_track, file.rate);
     const char* separator = "";
     for (const api68_music_info_t& track : file.tracks) {
         std::fprintf(out,
                      "%s{\"track\":%d,\"title\":%s,\"author\":%s,\"composer\":%s,\"year\":%s,\"ripper\":%s,"
                      "\"converter\":%s,\"flags\":%s,\"hardware\":%u,\"hardware_name\":%s,\"frequency\":%u,"
                      "\"replay_timer\":%s,\"replay\":%s,\"frames\":%u,\"time_ms\":%u,\"start_ms\":%u,\"d0\":%u,"
-                     "\"load_address\":%u,\"data_size\":%u}",
+                     "\"load_address\":%u,\"data_size\":%u,\"length_frames\":%llu,\"length_known\":%s,"
+                     "\"endless\":%s}",
                      separator, track.track, jsonString(track.title).c_str(), jsonString(track.author).c_str(),
                      jsonString(track.composer).c_str(), jsonString(track.year).c_str(),
                      jsonString(track.ripper).c_str(), jsonString(track.converter).c_str(),
                      jsonString(track.flags).c_str(), track.hardware, jsonString(track.hardware_name).c_str(),
                      track.frequency, jsonString(track.replay_timer).c_str(), jsonString(track.replay).c_str(),
-                     track.frames, track.time_ms, track.start_ms, track.d0, track.load_address, track.data_size);
+                     track.frames, track.time_ms, track.start_ms, track.d0, track.load_address, track.data_size,
+                     static_cast<unsigned long long>(track.length_frames), track.length_known ? "true" : "false",
+                     track.endless ? "true" : "false");
         separator = ",";
     }
     std::fprintf(out, "]}\n");

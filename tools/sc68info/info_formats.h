@@ -10,6 +10,7 @@
 struct FileInfo {  // valid while the file is loaded: the texts point into it
     const char* path;
     std::vector<api68_music_info_t> tracks;  // track 1 first
+    unsigned rate = 0;                       // the output rate their length_frames count in
 };
 
 void printText(const FileInfo& file, std::FILE* out);

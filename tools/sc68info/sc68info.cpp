@@ -27,6 +27,8 @@ constexpr tool::Tool description = {
     "Shows what SC68 and SNDH files (gzip or ICE! packed too) hold: title, composer,\n"
     "tracks with their lengths and hardware, and the file's tags.",
     options,
+    "A length such as \"3:00?\" is a guess: the file gives none and the configured\n"
+    "default time plays. \"endless\": the file says the track plays for ever.\n"
     "Texts from the files are printed with control characters escaped (\\e, \\n, \\x01).\n",
 };
 
@@ -38,7 +40,7 @@ bool describe(api68_t* instance, const char* path, Format format, bool first)
         tool::failure(description, "%s", tool::withReasons(tool::printable(path) + ": cannot load", instance).c_str());
         return false;
     }
-    FileInfo file{path, {}};
+    FileInfo file{path, {}, api68_sampling_rate(instance)};
     for (int track = 1; track <= api68_tracks(instance); ++track) {
         api68_music_info_t info{};
         if (api68_music_info(instance, &info, track) == 0)

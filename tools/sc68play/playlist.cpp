@@ -142,8 +142,9 @@ bool Playlist::startNext()
     api68_music_info_t info{};
     api68_music_info(instance_, &info, track_);
     const unsigned rate = api68_sampling_rate(instance_);
-    const long long ownLength = static_cast<long long>(info.time_ms) * rate / 1000;
+    const long long ownLength = static_cast<long long>(info.length_frames);
     const long long cap = static_cast<long long>(settings_.seconds * rate);
+    const bool capped = settings_.seconds > 0 && (cap < ownLength || info.endless);
     wanted_ = settings_.seconds > 0 ? cap : LLONG_MAX;
     active_ = true;
     started_ = false;
@@ -157,7 +158,9 @@ bool Playlist::startNext()
     playing_.hardware = info.hardware_name ? info.hardware_name : "";
     playing_.frequency = info.frequency;
     playing_.position = 0;
-    playing_.length = settings_.seconds > 0 ? std::min(cap, ownLength) : ownLength;
+    playing_.length = capped ? cap : ownLength;
+    playing_.lengthKnown = capped || info.length_known;
+    playing_.endless = !capped && info.endless;
     if (events_.trackStarted)
         events_.trackStarted(playing_);
     return true;

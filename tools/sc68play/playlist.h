@@ -37,6 +37,8 @@ struct NowPlaying {
     unsigned frequency = 0;      // replay passes a second
     long long position = 0;      // frames of the track rendered
     long long length = 0;        // frames the track plays
+    bool lengthKnown = true;     // false: the file gives none, the default time plays (a guess)
+    bool endless = false;        // the file says the track plays for ever (and no -s cuts it)
 };
 
 struct PlaylistEvents {

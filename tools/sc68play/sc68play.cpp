@@ -49,7 +49,9 @@ constexpr tool::Tool description = {
     "after file, each of its tracks in turn.",
     options,
     "Keys on a terminal: space pauses, n and p go to the next and previous track,\n"
-    "the right and left arrows to the next and previous file, q or Escape quit.\n",
+    "the right and left arrows to the next and previous file, q or Escape quit.\n"
+    "A length such as \"3:00?\" is a guess (the file gives none); an endless track\n"
+    "shows no progress bar.\n",
 };
 
 struct Settings {

@@ -20,9 +20,17 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::uint64_t milliseconds(long long frames, unsigned rate)
+std::string timeOf(long long frames, unsigned rate)
 {
-    return rate ? std::uint64_t(std::max(frames, 0LL)) * 1000 / rate : 0;
+    return tool::framesTime(std::uint64_t(std::max(frames, 0LL)), rate);
+}
+
+// "1:30", "3:00?" (a guess), "endless".
+std::string lengthOf(const NowPlaying& playing, unsigned rate)
+{
+    if (playing.endless)
+        return "endless";
+    return timeOf(playing.length, rate) + (playing.lengthKnown ? "" : "?");
 }
 
 std::string titleOf(const NowPlaying& playing)
@@ -58,8 +66,7 @@ std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, in
                              tool::printable(baseName(playing.path));
     const std::string track = "track " + std::to_string(playing.track) + "/" + std::to_string(playing.tracks);
     const std::string title = titleOf(playing);
-    std::string time = tool::playTime(milliseconds(playing.position, rate)) + " / " +
-                       tool::playTime(milliseconds(playing.length, rate));
+    std::string time = timeOf(playing.position, rate) + " / " + lengthOf(playing, rate);
     if (paused)
         time += " paused";
     const std::string machine = std::to_string(playing.frequency) + " Hz, " + playing.hardware;
@@ -76,7 +83,7 @@ std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, in
         for (Layout layout : layouts) {
             const std::string before = file + separator + track + separator;
             std::string after = time;
-            if (layout.bar)
+            if (layout.bar && !playing.endless)  // an endless track has no progress to show
                 after += " " + bar(playing.position, playing.length, layout.bar);
             if (layout.machine)
                 after += separator + machine;
@@ -97,6 +104,6 @@ std::string trackLine(const NowPlaying& playing, unsigned rate)
     const std::string title = titleOf(playing);
     if (!title.empty())
         line += ": " + title;
-    return line + " (" + tool::playTime(milliseconds(playing.length, rate)) + ", " +
+    return line + " (" + lengthOf(playing, rate) + ", " +
            std::to_string(playing.frequency) + " Hz, " + playing.hardware + ")";
 }

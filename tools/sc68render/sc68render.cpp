@@ -1,7 +1,7 @@
 // sc68render: renders tracks of a music file (SC68, SNDH, gzip, ICE!) through
 // the music library into WAV files of 16-bit stereo PCM.
 //
-// Without -t the track that loading requests plays, with --all every track
+// Without -t the file's default track plays, with --all every track
 // into its own numbered file. Without -s a track plays to its end (at most
 // ten minutes). "-o -" writes the WAV to standard output, for a pipe; the
 // lines about the tracks then go to standard error. The last line printed
@@ -32,7 +32,7 @@ constexpr int interruptedStatus = 130;    // as a shell reports a run ended by C
 enum OptionId { trackOption, secondsOption, rateOption, outputOption, allOption };
 
 constexpr tool::Option options[] = {
-    {trackOption, 't', "track", "N", "render track N (from 1); default: the one loading picks"},
+    {trackOption, 't', "track", "N", "render track N (from 1); default: the file's default track"},
     {secondsOption, 's', "seconds", "SECONDS", "render at most this long (\"90\", \"1.5\", \"1:30\")"},
     {rateOption, 'r', "rate", "HZ", "output rate, 8000 to 192000; default: the configured one"},
     {outputOption, 'o', "output", "OUT.wav", "the WAV file to write; \"-\" for standard output"},
@@ -52,7 +52,7 @@ constexpr tool::Tool description = {
 struct Settings {
     const char* input = nullptr;
     const char* output = nullptr;
-    long track = 0;      // 0: the one loading requests
+    long track = 0;      // 0: the file's default track
     double seconds = 0;  // 0: the track's length
     long rate = 0;       // 0: the configured rate
     bool all = false;
@@ -129,8 +129,9 @@ int renderTrack(api68_t* instance, const Settings& settings, const std::string& 
     api68_music_info_t info{};
     api68_music_info(instance, &info, 0);
     const unsigned rate = api68_sampling_rate(instance);
-    const double seconds = settings.seconds ? settings.seconds : std::min(info.time_ms / 1000.0, longestDefault);
-    const auto wanted = static_cast<long long>(seconds * rate);
+    const auto ownLength = static_cast<long long>(info.length_frames);  // 64 bits: never wraps
+    const auto wanted = settings.seconds ? static_cast<long long>(settings.seconds * rate)
+                                         : std::min(ownLength, static_cast<long long>(longestDefault * rate));
     std::string title = tool::printable(info.title);
     if (info.author && *info.author)
         title += " - " + tool::printable(info.author);
@@ -138,7 +139,7 @@ int renderTrack(api68_t* instance, const Settings& settings, const std::string& 
                  info.frequency, rate, settings.all ? " -> " : "", settings.all ? tool::printable(path).c_str() : "");
 
     // What a pipe's header announces: the track ends at its length if that comes first.
-    const long long expected = std::min(wanted, static_cast<long long>(info.time_ms) * rate / 1000);
+    const long long expected = std::min(wanted, ownLength);
     WavWriter wav;
     if (!wav.open(path, rate, std::uint64_t(expected)))
         return tool::failure(description, "%s: %s", tool::printable(path).c_str(), wav.reason().c_str());
@@ -209,12 +210,12 @@ int run(const Settings& settings, api68_t* instance)
         for (int track = 1; track <= api68_tracks(instance); ++track)
             tracks.push_back(track);
     } else {
-        tracks.push_back(int(settings.track));  // 0: the one loading requested
+        tracks.push_back(int(settings.track));  // 0: the file's default track
     }
 
     Totals totals;
     for (int track : tracks) {
-        if (track && api68_play(instance, track) != 0)
+        if (api68_play(instance, track) != 0)
             return tool::failure(description, "%s",
                                  tool::withReasons(tool::printable(settings.input) + ": no track " + std::to_string(track),
                                                    instance).c_str());

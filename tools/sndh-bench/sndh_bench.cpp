@@ -76,7 +76,7 @@ bool timeRendering(const char* path, double seconds, bool warn, Timing& best)
     }
     std::vector<short> buffer(2 * blockFrames);
     const long frames = long(seconds * setup.sampling_rate);
-    bool ok = api68_render(instance, buffer.data(), 1) >= 0;  // starts the track
+    bool ok = api68_play(instance, 0) == 0 && api68_render(instance, buffer.data(), 1) >= 0;  // starts the track
     double cpuStart = tool::threadCpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
     for (long done = 0; ok && done < frames; done += blockFrames)

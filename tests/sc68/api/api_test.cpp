@@ -134,13 +134,20 @@ TEST(Api, EndComesAfterExactlyTheMusicsPasses)
         unsigned rate;
         int frames;  // passes * rate / frequency
     };
-    const Case cases[] = {{10, 50, 44100, 8820}, {7, 60, 44100, 5145}, {5, 50, 48000, 4800}, {3, 200, 44100, 662}};
+    // Rounded to the nearest frame, halves up: one pass at 200 Hz is 220.5
+    // frames, so 221; 1 at 400 Hz is 110.25, so 110.
+    const Case cases[] = {{10, 50, 44100, 8820}, {7, 60, 44100, 5145}, {5, 50, 48000, 4800}, {3, 200, 44100, 662},
+                          {1, 200, 44100, 221},  {1, 60, 44100, 735},  {1, 400, 44100, 110}, {3, 400, 44100, 331},
+                          {1, 1000, 8000, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.passes << " passes at " << c.frequency << " Hz, " << c.rate << " Hz");
         Library library("", c.rate);
         TestMusic music = withFrames(squareMusic(0, 400, 64), c.passes);
         music.frequency = c.frequency;
         ASSERT_EQ(library.load({music}), 0);
+        api68_music_info_t info{};
+        ASSERT_EQ(api68_music_info(library.instance, &info, 1), 0);
+        EXPECT_EQ(info.length_frames, static_cast<unsigned long long>(c.frames));
         library.start(0);
         int frames = 0, status = 0;
         std::int16_t frame[2];
@@ -161,6 +168,41 @@ TEST(Api, EndComesAfterExactlyTheMusicsPasses)
         EXPECT_EQ(api68_render(library.instance, block.data(), 200000), trackEnded | playingStopped);
         EXPECT_NE(block[2 * (c.frames - 1) + 1], 777);
         EXPECT_EQ(block[2 * c.frames], 777);
+    }
+}
+
+TEST(Api, LengthsAreExactBeyondWhatMillisecondsHold)
+{
+    // time_ms keeps its 32-bit meaning (frames * 1000 / frequency, its low
+    // 32 bits); length_frames counts in 64 bits. An SC68 "TI" of 0xFFFFFFFF
+    // says "for ever"; a track without a length plays the default time, a guess.
+    struct Case {
+        const char* what;
+        std::uint32_t frames, seconds, frequency;
+        unsigned timeMs;
+        unsigned long long lengthFrames;
+        int known, endless;
+    } cases[] = {
+        {"49.7 days of passes", 214748415, 0, 50, 1004, 214748415ull * 882, 1, 0},
+        {"TI 0xFFFFFFFF", 0, 0xFFFFFFFFu, 50, 4294966296u, 214748314ull * 882, 1, 1},
+        {"TI 0xFFFFFFFE", 0, 0xFFFFFFFEu, 50, 4294965296u, 214748264ull * 882, 1, 0},
+        {"0xFFFFFFFF passes at 1 Hz", 0xFFFFFFFFu, 0, 1, 4294966296u, 0xFFFFFFFFull * 44100, 1, 1},
+        {"no length", 0, 0, 60, 180000, 180ull * 44100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Library library;
+        TestMusic music = squareMusic(0, 400, 64);
+        music.frames = c.frames;
+        music.seconds = c.seconds;
+        music.frequency = c.frequency;
+        ASSERT_EQ(library.load({music}), 0);
+        api68_music_info_t info{};
+        ASSERT_EQ(api68_music_info(library.instance, &info, 1), 0);
+        EXPECT_EQ(info.time_ms, c.timeMs);
+        EXPECT_EQ(info.length_frames, c.lengthFrames);
+        EXPECT_EQ(info.length_known, c.known);
+        EXPECT_EQ(info.endless, c.endless);
     }
 }
 

@@ -136,6 +136,54 @@ TEST(SteDma, WithoutLoopTheFrameEndsOnceAndTheFifoPlaysOut)
     EXPECT_LT(std::abs(rig.out[2 * (frameCount(rig.out) - 1)]), 30);
 }
 
+TEST(SteDma, ControlDecidesWhereAPlayingChainEnds)
+{
+    // A looped frame of 64 stereo samples of a square at 50066 Hz; at its
+    // first end (the second frame has started) the control register is
+    // written. "01: sound enabled, disable at end of frame", "00: sound
+    // disabled" (STE Developer Information Addendum, $FF8900): with 1 the
+    // frame under way plays to its end, FIFO and all, then the sound stops;
+    // with 0 it stops at once.
+    struct Case {
+        const char* what;
+        std::uint8_t written;
+        int framesHeard;
+    } cases[] = {{"loop bit cleared (3 -> 1)", play, 2}, {"0", 0, 1}, {"loop kept (3 -> 3)", play | loop, 0}};
+    const std::vector<int> frame = [] {
+        std::vector<int> bytes;
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<int> period = squareFrame(8, false);
+            bytes.insert(bytes.end(), period.begin(), period.end());
+        }
+        return bytes;
+    }();
+    const std::uint64_t period = SteDma::period(3);
+    const std::uint64_t frameCycles = frame.size() / 2 * period;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SteRig rig;
+        rig.put(0x1000, frame);
+        const std::uint64_t first = firstSample(rig.now, period);
+        rig.startFrame(0x1000, 0x1000 + std::uint32_t(frame.size()), 3, true);
+        rig.play(rig.dma.nextFrameEndCycle() + 1 - rig.now);
+        ASSERT_EQ(rig.frameEnds.size(), 1u);
+        rig.write(control, c.written);
+        const std::uint64_t stopped = c.framesHeard == 1 ? rig.now : first + 2 * frameCycles;
+        rig.playSeconds(0.02);
+        if (c.framesHeard == 0) {  // still looping
+            EXPECT_EQ(rig.read(control), play | loop);
+            EXPECT_GT(zeroCrossings(rig.out, left, rig.frameAt(first + 4 * frameCycles)), 20);
+            continue;
+        }
+        EXPECT_EQ(rig.read(control), 0);
+        EXPECT_FALSE(rig.dma.active());
+        EXPECT_EQ(rig.frameEnds.size(), 2u);  // the frame's end, or the stop
+        // The sound up to the stop, then none; what was played is heard in full.
+        EXPECT_GE(zeroCrossings(rig.out, left, rig.frameAt(stopped) - 30, rig.frameAt(stopped) - 5), 2);
+        EXPECT_EQ(zeroCrossings(rig.out, left, rig.frameAt(stopped) + 20), 0);
+    }
+}
+
 TEST(SteDma, LoopingRestartsFromTheStartWrittenDuringTheFrame)
 {
     // Frame A (a tone of 16 samples) plays; B (8 samples a period) is

@@ -11,9 +11,9 @@ namespace {
 
 struct Access {
     char kind;  // 'r' or 'w'
-    uint32_t address;
-    uint16_t value;
-    uint64_t cycle;
+    std::uint32_t address;
+    std::uint16_t value;
+    std::uint64_t cycle;
     bool operator==(const Access& o) const
     {
         return kind == o.kind && address == o.address && value == o.value;
@@ -23,18 +23,18 @@ struct Access {
 // A word-only device, as Paula's registers are, that logs what it sees.
 struct LoggingDevice {
     std::vector<Access> log;
-    uint16_t readValue = 0xBEEF;
+    std::uint16_t readValue = 0xBEEF;
 
     BusDevice68 handlers()
     {
         BusDevice68 d;
         d.context = this;
-        d.readWord = [](void* c, uint32_t a, uint64_t cycle) {
+        d.readWord = [](void* c, std::uint32_t a, std::uint64_t cycle) {
             auto* self = static_cast<LoggingDevice*>(c);
             self->log.push_back({'r', a, self->readValue, cycle});
             return self->readValue;
         };
-        d.writeWord = [](void* c, uint32_t a, uint16_t v, uint64_t cycle) {
+        d.writeWord = [](void* c, std::uint32_t a, std::uint16_t v, std::uint64_t cycle) {
             static_cast<LoggingDevice*>(c)->log.push_back({'w', a, v, cycle});
         };
         return d;
@@ -54,7 +54,7 @@ TEST_F(Bus68Test, DeviceSeesTheProcessorsAccessesInOrder)
                           0x3039, 0xFFDF, 0xF002,  // MOVE.W $FFDFF002,D0 (24 address lines)
                       });
     start();
-    const uint64_t begin = cpu.cycles();
+    const std::uint64_t begin = cpu.cycles();
     cpu.run(M68k::noLimit, 4);
 
     const std::vector<Access> expected = {
@@ -104,7 +104,7 @@ TEST_F(Bus68Test, LongAccessAcrossTheEndOfRamSplitsIntoWords)
     LoggingDevice device;
     ASSERT_TRUE(cpu.bus().mapDevice(ramSize, ramSize + 0xFF, device.handlers()));
     poke16(ramSize - 2, 0x1357);
-    code(codeAddress, {0x2039, 0x0000, uint16_t(ramSize - 2)});  // MOVE.L $FFFE,D0
+    code(codeAddress, {0x2039, 0x0000, std::uint16_t(ramSize - 2)});  // MOVE.L $FFFE,D0
     start();
     cpu.run(M68k::noLimit, 1);
     EXPECT_EQ(cpu.d(0), 0x1357BEEFu);

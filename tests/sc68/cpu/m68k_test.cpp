@@ -7,7 +7,7 @@ using sc68::M68kExit;
 
 namespace {
 
-constexpr uint32_t handler = 0x2000;
+constexpr std::uint32_t handler = 0x2000;
 
 class M68kTest : public M68kFixture {};
 
@@ -162,7 +162,7 @@ TEST_F(M68kTest, CyclesNeverGoBack)
 {
     code(codeAddress, {op::braSelf});
     start();
-    uint64_t last = cpu.cycles();
+    std::uint64_t last = cpu.cycles();
     for (int i = 0; i < 5; ++i) {
         cpu.run(123);
         EXPECT_GT(cpu.cycles(), last);

@@ -18,12 +18,12 @@ enum class Ea { dn, an, ind, post, pre, disp, index, absW, absL, pcDisp, pcIndex
 
 // The operand is 0x80000000 (long), 0x8000 (word) or 0x80 (byte): its N and Z
 // differ from those of its low word, and all of them from the flags before.
-constexpr uint16_t flagX = 0x10, flagN = 0x08, flagZ = 0x04, flagV = 0x02, flagC = 0x01;
-constexpr uint16_t flagsBefore = flagX | flagZ | flagV | flagC;
-constexpr uint16_t unchanged = flagsBefore;
-constexpr uint16_t fullFlags = flagX | flagN;              // N and Z of the value, V and C clear
-constexpr uint16_t highWordNZ = flagX | flagN | flagV | flagC;  // V and C as they were
-constexpr uint16_t lowWordFlags = flagX | flagZ;
+constexpr std::uint16_t flagX = 0x10, flagN = 0x08, flagZ = 0x04, flagV = 0x02, flagC = 0x01;
+constexpr std::uint16_t flagsBefore = flagX | flagZ | flagV | flagC;
+constexpr std::uint16_t unchanged = flagsBefore;
+constexpr std::uint16_t fullFlags = flagX | flagN;              // N and Z of the value, V and C clear
+constexpr std::uint16_t highWordNZ = flagX | flagN | flagV | flagC;  // V and C as they were
+constexpr std::uint16_t lowWordFlags = flagX | flagZ;
 
 const std::vector<Ea> registerSources{Ea::dn, Ea::an, Ea::imm};
 const std::vector<Ea> memorySources{Ea::ind,  Ea::post,   Ea::pre,     Ea::disp, Ea::index,
@@ -38,7 +38,7 @@ struct MoveFault {
     int size;
     std::vector<Ea> sources, destinations;
     bool oddSource;  // the read faults; otherwise the write does (bytes: nothing does)
-    uint16_t flags;  // X N Z V C afterwards
+    std::uint16_t flags;  // X N Z V C afterwards
 };
 
 const MoveFault moveFaults[] = {
@@ -68,36 +68,36 @@ const char* name(Ea mode)
 
 class MoveFaultTest : public M68kFixture {
 protected:
-    static constexpr uint32_t handler = 0x2000;
-    static constexpr uint32_t source = 0x3000;  // the operand, or one byte before it
-    static constexpr uint32_t target = 0x4000;  // the destination, or one byte before it
+    static constexpr std::uint32_t handler = 0x2000;
+    static constexpr std::uint32_t source = 0x3000;  // the operand, or one byte before it
+    static constexpr std::uint32_t target = 0x4000;  // the destination, or one byte before it
     static constexpr unsigned sourceRegister = 1, targetRegister = 2;  // A1/D1 and A2
     static constexpr unsigned sourceIndex = 3, targetIndex = 4;       // D3 and D4
 
     // Runs MOVE.<size> from `from` to `to`; the operand sits at an odd address
     // when `oddSource`, else the destination does. Returns X N Z V C after it.
-    uint16_t move(int size, Ea from, Ea to, bool oddSource)
+    std::uint16_t move(int size, Ea from, Ea to, bool oddSource)
     {
-        const uint32_t value = size == 4 ? 0x80000000u : size == 2 ? 0x8000u : 0x80u;
-        const uint32_t operand = source + (oddSource ? 1 : 0);
-        const uint32_t destination = target + (oddSource ? 0 : 1);
+        const std::uint32_t value = size == 4 ? 0x80000000u : size == 2 ? 0x8000u : 0x80u;
+        const std::uint32_t operand = source + (oddSource ? 1 : 0);
+        const std::uint32_t destination = target + (oddSource ? 0 : 1);
         if (!oddSource)
             poke(source, size, value);
         words.clear();
-        const uint16_t sizeBits = size == 1 ? 0x1000 : size == 2 ? 0x3000 : 0x2000;
-        const uint16_t field = sourceField(from, size, operand, value);
-        const uint16_t destinationBits = destinationField(to, size, destination);
-        const uint16_t opcode = sizeBits | uint16_t((destinationBits & 7) << 9) |
-                                uint16_t((destinationBits >> 3) << 6) | field;
-        uint32_t at = codeAddress;
+        const std::uint16_t sizeBits = size == 1 ? 0x1000 : size == 2 ? 0x3000 : 0x2000;
+        const std::uint16_t field = sourceField(from, size, operand, value);
+        const std::uint16_t destinationBits = destinationField(to, size, destination);
+        const std::uint16_t opcode = sizeBits | std::uint16_t((destinationBits & 7) << 9) |
+                                std::uint16_t((destinationBits >> 3) << 6) | field;
+        std::uint32_t at = codeAddress;
         poke16(at, opcode);
-        for (uint16_t w : words)
+        for (std::uint16_t w : words)
             poke16(at += 2, w);
         code(handler, {op::nop});
         vector(3, handler);
         sc68::M68kRegisters r = registers;
         r.ssp = stackTop;
-        r.sr = uint16_t(0x2700 | flagsBefore);
+        r.sr = std::uint16_t(0x2700 | flagsBefore);
         r.pc = codeAddress;
         cpu.setRegisters(r);
         cpu.step();
@@ -108,27 +108,27 @@ protected:
     bool faulted = false;
 
 private:
-    void poke(uint32_t a, int size, uint32_t v)
+    void poke(std::uint32_t a, int size, std::uint32_t v)
     {
         if (size == 4)
             poke32(a, v);
         else if (size == 2)
-            poke16(a, uint16_t(v));
+            poke16(a, std::uint16_t(v));
         else
-            ram[a] = uint8_t(v);
+            ram[a] = std::uint8_t(v);
     }
 
     // The source's 6-bit field; its extension words and registers are set up.
-    uint16_t sourceField(Ea mode, int size, uint32_t operand, uint32_t value)
+    std::uint16_t sourceField(Ea mode, int size, std::uint32_t operand, std::uint32_t value)
     {
-        const uint32_t pc = codeAddress + 2;  // where PC-relative modes start from
+        const std::uint32_t pc = codeAddress + 2;  // where PC-relative modes start from
         switch (mode) {
         case Ea::dn: registers.d[sourceRegister] = value; return 0 << 3 | sourceRegister;
         case Ea::an: registers.a[sourceRegister] = value; return 1 << 3 | sourceRegister;
         case Ea::ind: registers.a[sourceRegister] = operand; return 2 << 3 | sourceRegister;
         case Ea::post: registers.a[sourceRegister] = operand; return 3 << 3 | sourceRegister;
         case Ea::pre:
-            registers.a[sourceRegister] = operand + uint32_t(size);
+            registers.a[sourceRegister] = operand + std::uint32_t(size);
             return 4 << 3 | sourceRegister;
         case Ea::disp:
             registers.a[sourceRegister] = operand - 0x100;
@@ -137,36 +137,36 @@ private:
         case Ea::index:
             registers.a[sourceRegister] = operand - 0x110;
             registers.d[sourceIndex] = 0x100;
-            words.push_back(uint16_t(sourceIndex << 12 | 0x800 | 0x10));  // D3.L, +0x10
+            words.push_back(std::uint16_t(sourceIndex << 12 | 0x800 | 0x10));  // D3.L, +0x10
             return 6 << 3 | sourceRegister;
-        case Ea::absW: words.push_back(uint16_t(operand)); return 7 << 3 | 0;
+        case Ea::absW: words.push_back(std::uint16_t(operand)); return 7 << 3 | 0;
         case Ea::absL:
-            words.push_back(uint16_t(operand >> 16));
-            words.push_back(uint16_t(operand));
+            words.push_back(std::uint16_t(operand >> 16));
+            words.push_back(std::uint16_t(operand));
             return 7 << 3 | 1;
-        case Ea::pcDisp: words.push_back(uint16_t(operand - pc)); return 7 << 3 | 2;
+        case Ea::pcDisp: words.push_back(std::uint16_t(operand - pc)); return 7 << 3 | 2;
         case Ea::pcIndex:
             registers.d[sourceIndex] = operand - pc - 0x10;
-            words.push_back(uint16_t(sourceIndex << 12 | 0x800 | 0x10));
+            words.push_back(std::uint16_t(sourceIndex << 12 | 0x800 | 0x10));
             return 7 << 3 | 3;
         case Ea::imm:
             if (size == 4)
-                words.push_back(uint16_t(value >> 16));
-            words.push_back(uint16_t(value));
+                words.push_back(std::uint16_t(value >> 16));
+            words.push_back(std::uint16_t(value));
             return 7 << 3 | 4;
         }
         return 0;
     }
 
     // The destination's 6-bit field (mode, then register); likewise set up.
-    uint16_t destinationField(Ea mode, int size, uint32_t destination)
+    std::uint16_t destinationField(Ea mode, int size, std::uint32_t destination)
     {
         switch (mode) {
         case Ea::ind: registers.a[targetRegister] = destination; return 2 << 3 | targetRegister;
         case Ea::post: registers.a[targetRegister] = destination; return 3 << 3 | targetRegister;
         case Ea::pre:
             // A long writes its low word first, two bytes below the register.
-            registers.a[targetRegister] = destination + uint32_t(size == 4 ? 2 : size);
+            registers.a[targetRegister] = destination + std::uint32_t(size == 4 ? 2 : size);
             return 4 << 3 | targetRegister;
         case Ea::disp:
             registers.a[targetRegister] = destination - 0x200;
@@ -175,19 +175,19 @@ private:
         case Ea::index:
             registers.a[targetRegister] = destination - 0x220;
             registers.d[targetIndex] = 0x200;
-            words.push_back(uint16_t(targetIndex << 12 | 0x800 | 0x20));  // D4.L, +0x20
+            words.push_back(std::uint16_t(targetIndex << 12 | 0x800 | 0x20));  // D4.L, +0x20
             return 6 << 3 | targetRegister;
-        case Ea::absW: words.push_back(uint16_t(destination)); return 7 << 3 | 0;
+        case Ea::absW: words.push_back(std::uint16_t(destination)); return 7 << 3 | 0;
         case Ea::absL:
-            words.push_back(uint16_t(destination >> 16));
-            words.push_back(uint16_t(destination));
+            words.push_back(std::uint16_t(destination >> 16));
+            words.push_back(std::uint16_t(destination));
             return 7 << 3 | 1;
         default: return 0;
         }
     }
 
     sc68::M68kRegisters registers{};
-    std::vector<uint16_t> words;  // extension words, source's first
+    std::vector<std::uint16_t> words;  // extension words, source's first
 };
 
 TEST_F(MoveFaultTest, FlagsShowHowFarTheMoveGotBeforeTheFault)
@@ -197,7 +197,7 @@ TEST_F(MoveFaultTest, FlagsShowHowFarTheMoveGotBeforeTheFault)
             for (Ea to : c.destinations) {
                 SCOPED_TRACE(std::string(c.what) + ": MOVE." + "?bw?l"[c.size] + " " + name(from) +
                              "," + name(to));
-                const uint16_t flags = move(c.size, from, to, c.oddSource);
+                const std::uint16_t flags = move(c.size, from, to, c.oddSource);
                 EXPECT_EQ(faulted, c.size != 1);
                 EXPECT_EQ(flags, c.flags);
             }

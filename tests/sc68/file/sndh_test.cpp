@@ -136,6 +136,38 @@ TEST_F(Sndh, SubTuneTablesNamesFlagsAndFrames)
     }
 }
 
+TEST_F(Sndh, SubTuneNamesUnderEitherSpelling)
+{
+    // The format's document spells the tag "#!SN"; files in circulation also
+    // have "!#SN".
+    for (const char* tag : {"#!SN", "!#SN"}) {
+        SCOPED_TRACE(tag);
+        sc68::disk* d = loadMemory(sndhFile("##02"s + tag + "\0\x08\0\x0cOne\0Two\0TC50\0"s));
+        ASSERT_NE(d, nullptr) << ::testing::PrintToString(errors());
+        EXPECT_STREQ(d->musics[0].name, "One");
+        EXPECT_STREQ(d->musics[1].name, "Two");
+        EXPECT_EQ(d->musics[0].timer, 'C');  // the names are passed over, not read as tags
+    }
+}
+
+TEST_F(Sndh, FilesShorterThanTheTagSpanLoad)
+{
+    // The tag lies within the first 56 bytes; the file may end before them.
+    const Bytes rts = {0x4E, 0x75};
+    for (const std::string& tags : {"HDNS"s, ""s, "TITLTiny\0TC100\0HDNS"s}) {
+        SCOPED_TRACE(tags);
+        Bytes file = sc68test::buildSndh(tags, rts);
+        ASSERT_LT(file.size(), 56u);
+        sc68::disk* d = loadMemory(file);
+        ASSERT_NE(d, nullptr) << ::testing::PrintToString(errors());
+        EXPECT_EQ(d->music_count, 1);
+        EXPECT_EQ(d->musics[0].data_size, file.size());
+    }
+    // Bytes that are no SNDH file stay refused, short or not.
+    EXPECT_EQ(loadMemory(bytesOf("SNDH, a word in a short text")), nullptr);
+    EXPECT_EQ(loadMemory(bytesOf("short")), nullptr);
+}
+
 TEST_F(Sndh, TimerTagsGiveTheFrequency)
 {
     struct Case {

@@ -17,6 +17,8 @@ extern const unsigned char steMixerReplay[];
 extern const unsigned int steMixerReplaySize;
 extern const unsigned char steHostileReplay[];
 extern const unsigned int steHostileReplaySize;
+extern const unsigned char steFrameEndReplay[];
+extern const unsigned int steFrameEndReplaySize;
 extern const unsigned char stTosCallsReplay[];
 extern const unsigned int stTosCallsReplaySize;
 
@@ -40,8 +42,10 @@ TEST(SteMachine, DmaFramesPlayTheirToneAtEachRate)
         int half;  // half the left tone's period, in samples
     } cases[] = {{0, 8}, {1, 10}, {2, 20}, {3, 25}, {0x83, 50}, {0x80, 4}};
     // A square of +-100 is 200/256 of the DMA sound's swing, a sixth of the
-    // YM's full swing (30000 in the output): its RMS is half of that.
-    const double squareRms = 200.0 / 256.0 / 6.0 * 30000.0 / 2.0;
+    // YM's full swing (in the output, what the loudest mix of YM and DMA
+    // sound leaves it: 32500 / 1.09 / (1 + 255/1536)): its RMS is half of that.
+    const double ymSwing = 32500.0 / 1.09 / (1.0 + 255.0 / 1536.0);
+    const double squareRms = 200.0 / 256.0 / 6.0 * ymSwing / 2.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Library library;
@@ -142,6 +146,41 @@ TEST(SteMachine, FrameEndInterruptsFireOncePerFrameAndChainFrames)
         const std::uint32_t gpip = ramLong(library.instance, 0x40C) >> 16;
         EXPECT_EQ(gpip >> 8 & 0x80, 0x80u);  // before the start
         EXPECT_EQ(gpip & 0x80, 0u);          // while a frame plays
+    }
+}
+
+TEST(SteMachine, AChainStoppedFromItsFrameEndInterruptEndsAsTheControlRegisterSays)
+{
+    // ste_frame_end.s: frames of 96 ms, one after the other; at the third
+    // frame end the handler clears the loop bit ("01: sound enabled, disable
+    // at end of frame", Atari STE Developer Information Addendum, register
+    // $FF8900) or writes 0 ("00: sound disabled"), from timer A or GPIP7.
+    constexpr int k = 3;
+    constexpr int fromGpip7 = 2;  // the GPIP7 interrupt in place of timer A's
+    struct Case {
+        const char* what;
+        int action;
+        int heard;           // frames heard
+        std::uint32_t left;  // the control register as the handler reads it after writing
+    } cases[] = {{"loop bit cleared", 0, k + 1, 1},
+                 {"control 0", 1, k, 0},
+                 {"loop bit cleared, GPIP7", fromGpip7, k + 1, 1},
+                 {"control 0, GPIP7", 1 | fromGpip7, k, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Library library;
+        ASSERT_EQ(library.load({replayMusic(steFrameEndReplay, steFrameEndReplaySize, std::uint32_t(k | c.action << 8),
+                                            steHardware)}),
+                  0);
+        Frames out = library.start(rate);
+        EXPECT_TRUE(library.errors().empty());
+        // The tone (125 Hz) up to the last frame's end, nothing after it but
+        // the output stage's settling (no zero crossing).
+        const int end = int(c.heard * frameSeconds(1) * rate);
+        EXPECT_GE(zeroCrossings(out, left, end - rate / 25, end - rate / 400), 6);
+        EXPECT_EQ(zeroCrossings(out, left, end + rate / 200, rate), 0);
+        EXPECT_EQ(ramLong(library.instance, 0x404) & 0xFF, c.left);
+        EXPECT_EQ(ramLong(library.instance, 0x408) & 0xFF, 0u);  // stopped
     }
 }
 
@@ -249,11 +288,12 @@ TEST(SteMachine, TrebleAndBassShapeTheSpectrumAsShelves)
 
 TEST(SteMachine, TheYmSoundsAsOnAnSt)
 {
-    // On the ST the DMA sound's registers are nothing: the YM alone, at the
-    // same level as on the STE.
+    // On the ST the DMA sound's registers are nothing: the YM alone. Each
+    // machine's loudest mix fills the output: the STE's holds the DMA sound's
+    // sixth beside the YM, so its YM lies 1.33 dB lower than the ST's.
     const MixerLevels st = mixerLevels(withYm, 1);
     const MixerLevels ste = mixerLevels(withYm);
-    EXPECT_NEAR(decibels(ste.ymLeft / st.ymLeft), 0, 0.05);
+    EXPECT_NEAR(decibels(ste.ymLeft / st.ymLeft), decibels(1.0 / (1.0 + 255.0 / 1536.0)), 0.05);
     EXPECT_LT(st.low, 1);
 }
 

@@ -50,6 +50,24 @@ TEST(StatusLine, FitsTheWidthGivingWayTitleLast)
               "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 paused [#---------]  50 Hz, Amiga (Paula)");
 }
 
+TEST(StatusLine, AGuessedLengthIsMarkedAndAnEndlessTrackHasNoProgress)
+{
+    NowPlaying guessed = playing();
+    guessed.length = 180 * 44100;
+    guessed.lengthKnown = false;
+    EXPECT_EQ(statusLine(guessed, 44100, false, 200),
+              "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 3:00? [#-------------------]  50 Hz, Amiga (Paula)");
+    EXPECT_EQ(trackLine(guessed, 44100), "music/tune.sc68: track 2/3: QUARVELIN - Zephyraxel (3:00?, 50 Hz, Amiga (Paula))");
+
+    // The intro's tune: 214748314 passes, "for ever".
+    NowPlaying endless = playing();
+    endless.length = 214748314LL * 882;
+    endless.endless = true;
+    EXPECT_EQ(statusLine(endless, 44100, false, 200),
+              "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / endless  50 Hz, Amiga (Paula)");
+    EXPECT_EQ(trackLine(endless, 44100), "music/tune.sc68: track 2/3: QUARVELIN - Zephyraxel (endless, 50 Hz, Amiga (Paula))");
+}
+
 TEST(StatusLine, TextsFromTheFileAreEscaped)
 {
     NowPlaying now = playing();
