@@ -70,6 +70,8 @@ void Mfp68901::setTimerBEvents(const EventSource& source)
         timer.counter = count;
         timer.base = 0;
         timer.base = pulsesBefore(timer, now_);
+        placeTimeout(timer);
+        timeoutsChanged();
     }
 }
 
@@ -79,6 +81,7 @@ void Mfp68901::reset(std::uint64_t cycle)
     clockOrigin_ = now_;
     for (Timer& timer : timers_)
         timer = Timer{};
+    firstTimeout_ = never;
     gpip_ = aer_ = ddr_ = vr_ = 0;
     ier_ = ipr_ = isr_ = imr_ = 0;
     interruptsChanged();
@@ -120,7 +123,9 @@ std::uint64_t Mfp68901::cycleOfPulse(const Timer& timer, std::uint64_t index) co
 {
     switch (timer.pulses) {
     case Pulses::prescaler:
-        if (index > (never - timer.phase) / timer.prescale)
+        // (index below 2^48 and phase below 2^62: the clock fits 64 bits
+        // with a prescale below 2^14, no division needed to know it)
+        if ((index >> 48 || timer.phase >> 62) && index > (never - timer.phase) / timer.prescale)
             return never;
         return cycleOfClock(timer.phase + index * timer.prescale);
     case Pulses::timerBInput: return timerBEvents_.cycleOfEvent(timerBEvents_.context, index);
@@ -141,21 +146,57 @@ int Mfp68901::runningCount(const Timer& timer, std::uint64_t cycle) const
     return counted < std::uint64_t(timer.counter) ? timer.counter - int(counted) : 1;
 }
 
-void Mfp68901::runTimer(int n, std::uint64_t cycle, std::uint64_t clocks)
+// The cycle of the timer's next timeout, from its pulses.
+void Mfp68901::placeTimeout(Timer& timer)
+{
+    switch (timer.pulses) {
+    case Pulses::prescaler:
+        timer.timeoutCycle = cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1);
+        break;
+    case Pulses::timerBInput: timer.timeoutCycle = 0; break;  // the board's events: looked at every time
+    case Pulses::timerAInput:
+    case Pulses::none: timer.timeoutCycle = never; break;
+    }
+}
+
+void Mfp68901::timeoutsChanged()
+{
+    firstTimeout_ = never;
+    for (const Timer& timer : timers_)
+        firstTimeout_ = std::min(firstTimeout_, timer.timeoutCycle);
+}
+
+void Mfp68901::runTimer(int n, std::uint64_t cycle)
 {
     Timer& timer = timers_[n];
-    if (timer.pulses != Pulses::prescaler && timer.pulses != Pulses::timerBInput)
-        return;
-    const std::uint64_t pulses = pulsesBefore(timer, cycle, clocks);
+    if (cycle <= timer.timeoutCycle)
+        return;  // delay mode: no timeout before `cycle`
     const std::uint64_t timeout = timer.base + std::uint64_t(timer.counter) - 1;  // the pulse that finds 1
+    const std::uint64_t period = std::uint64_t(reload(timer));
+    if (timer.pulses == Pulses::prescaler) {
+        // The timeout is due; so is the next one if it too lies before
+        // `cycle` (the channel masked for a while): then all at once.
+        std::uint64_t next = timeout + period;
+        std::uint64_t nextCycle = cycleOfPulse(timer, next);
+        if (nextCycle < cycle) {
+            const std::uint64_t pulses = pulsesBefore(timer, cycle, clocksBefore(cycle));
+            next = timeout + ((pulses - 1 - timeout) / period + 1) * period;
+            nextCycle = cycleOfPulse(timer, next);
+        }
+        timer.base = next - period + 1;
+        timer.counter = int(period);
+        timer.timeoutCycle = nextCycle;
+        raise(timerChannel(n));
+        return;
+    }
+    const std::uint64_t pulses = pulsesBefore(timer, cycle, 0);  // timer B's events
     if (pulses <= timeout)
         return;
     // Every timeout before `cycle` at once: the counter restarts from the
     // data register after the last of them; the channel is raised.
-    const std::uint64_t period = std::uint64_t(reload(timer));
     const std::uint64_t later = (pulses - 1 - timeout) / period;
     timer.base = timeout + later * period + 1;
-    timer.counter = reload(timer);
+    timer.counter = int(period);
     raise(timerChannel(n));
 }
 
@@ -196,6 +237,8 @@ void Mfp68901::setControl(int n, std::uint8_t control, std::uint64_t cycle)
         timer.prescale = prescale;
         timer.phase = std::uint64_t(first);
     }
+    placeTimeout(timer);
+    timeoutsChanged();
 }
 
 void Mfp68901::writeData(int n, std::uint8_t value)
@@ -210,10 +253,15 @@ void Mfp68901::runUntil(std::uint64_t cycle)
 {
     if (cycle <= now_)
         return;
-    const std::uint64_t clocks = clocksBefore(cycle);
-    for (int n = 0; n < timerCount; ++n)
-        runTimer(n, cycle, clocks);
     now_ = cycle;
+    if (cycle <= firstTimeout_)
+        return;  // no timeout before `cycle`: nothing changes
+    firstTimeout_ = never;
+    for (int n = 0; n < timerCount; ++n) {
+        if (cycle > timers_[n].timeoutCycle)
+            runTimer(n, cycle);
+        firstTimeout_ = std::min(firstTimeout_, timers_[n].timeoutCycle);
+    }
     interruptsChanged();
 }
 
@@ -278,11 +326,12 @@ std::uint16_t Mfp68901::requesting() const
     return std::uint16_t(candidates);
 }
 
-bool Mfp68901::channelCanRequest(int channel) const
+std::uint16_t Mfp68901::channelsThatCanRequest() const
 {
-    if (!(ier_ & imr_ & channelBit(channel)))
-        return false;
-    return !isr_ || channel >= int(std::bit_width(unsigned(isr_)));
+    std::uint32_t channels = ier_ & imr_;
+    if (isr_)
+        channels &= ~((1u << std::bit_width(unsigned(isr_))) - 1);  // the one in service and all below wait
+    return std::uint16_t(channels);
 }
 
 bool Mfp68901::interruptRequested() const { return requesting() != 0; }
@@ -290,13 +339,16 @@ bool Mfp68901::interruptRequested() const { return requesting() != 0; }
 std::uint64_t Mfp68901::nextInterruptCycle() const
 {
     std::uint64_t earliest = never;
+    const std::uint16_t channels = channelsThatCanRequest();
     for (int n = 0; n < timerCount; ++n) {
         const Timer& timer = timers_[n];
         if (timer.pulses != Pulses::prescaler && timer.pulses != Pulses::timerBInput)
             continue;
-        if (!channelCanRequest(timerChannel(n)))
+        if (!(channels & channelBit(timerChannel(n))))
             continue;
-        earliest = std::min(earliest, cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1));
+        earliest = std::min(earliest, timer.pulses == Pulses::prescaler
+                                          ? timer.timeoutCycle
+                                          : cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1));
     }
     return earliest;
 }

@@ -64,7 +64,11 @@
 // first timer clock at or after c. The chip runs lazily: each access first
 // brings it up to the access's cycle, and runUntil(c) applies everything that
 // happens before c, so a timeout at cycle t is seen from runUntil(t + 1) on
-// (nextInterruptCycle() tells t in advance).
+// (nextInterruptCycle() tells t in advance). A timer in delay mode has the
+// cycle of its next timeout worked out when it starts, changes prescale or
+// times out, and kept until then: bringing the chip up to a cycle before the
+// earliest of them costs one comparison. Timer B counting the board's events
+// asks the board at every step instead (its events are the board's to move).
 #pragma once
 #include <cstdint>
 
@@ -175,6 +179,10 @@ class Mfp68901 {
         std::uint64_t base = 0;    // pulses are numbered from the last change of mode
         std::uint64_t phase = 0;   // prescaler: the timer clock of pulse 0
         std::uint32_t prescale = 1;
+        // Delay mode: the cycle of the next timeout (cycleOfPulse of pulse
+        // base + counter - 1), never when stopped or counting calls; 0 in
+        // event mode on timer B (worked out at every step).
+        std::uint64_t timeoutCycle = never;
     };
 
     static int timerChannel(int timer);
@@ -194,7 +202,9 @@ class Mfp68901 {
     std::uint64_t pulsesBefore(const Timer& timer, std::uint64_t cycle) const;
     std::uint64_t cycleOfPulse(const Timer& timer, std::uint64_t index) const;
     int runningCount(const Timer& timer, std::uint64_t cycle) const;
-    void runTimer(int n, std::uint64_t cycle, std::uint64_t clocks);
+    void runTimer(int n, std::uint64_t cycle);
+    void placeTimeout(Timer& timer);
+    void timeoutsChanged();
     void setControl(int n, std::uint8_t control, std::uint64_t cycle);
     void writeData(int n, std::uint8_t value);
 
@@ -202,7 +212,7 @@ class Mfp68901 {
     void gpipChanged(std::uint8_t before);
     void raise(int channel);
     std::uint16_t requesting() const;  // channels that request an interrupt now
-    bool channelCanRequest(int channel) const;
+    std::uint16_t channelsThatCanRequest() const;  // enabled, unmasked, above those in service
     void interruptsChanged();
 
     Timer timers_[timerCount];
@@ -211,6 +221,7 @@ class Mfp68901 {
     std::uint16_t ier_ = 0, ipr_ = 0, isr_ = 0, imr_ = 0;  // A in bits 15-8, B in 7-0
     std::uint64_t now_ = 0;        // everything before this cycle has been applied
     std::uint64_t clockOrigin_ = 0;  // the reset's cycle: timer clock 0 falls there
+    std::uint64_t firstTimeout_ = never;  // the earliest timeoutCycle of the four
     bool presentedRequest_ = false;
 
     std::uint32_t cpuClock_ = unattachedClock;

@@ -114,6 +114,7 @@ void Ym2149::setScale(float scale, std::uint64_t cycle)
     play(at);
     levelScale_ = scale / fullShare();
     mixKnown_ = 0;
+    ++mixGeneration_;
     merger_.change(cpuTime(at), presentLevel());
 }
 
@@ -183,26 +184,59 @@ void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
     play(at);
     if (observer_)
         observer_(observerContext_, reg, value, at == sourceTime(cycle) ? cycle : cpuTime(at));
-    if (!changesLevelOnly(reg, value)) {
+    if (isFixedVolume(reg, value)) {
+        setFixedVolume(reg - ym_register::levelA, value, at);
+    } else if (output_ && reg <= ym_register::toneCoarseC) {
+        applyWrite(reg, value, at);
+        tonePeriodChanged(reg / 2, at);
+    } else {
         applyWrite(reg, value, at);
         refresh(at);
-    } else {
-        // A fixed volume for another, both heard or both silent (sample
-        // playback's many writes): only that channel's share of the mix moves.
-        const int n = reg - ym_register::levelA;
-        registers_[reg] = value;
-        open_[n] = conductance_[ym_dac::stepOfVolume(value & volumeMask)];
-        mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
     }
     merger_.change(cpuTime(at), presentLevel());
 }
 
-bool Ym2149::changesLevelOnly(int reg, std::uint8_t value) const
+bool Ym2149::isFixedVolume(int reg, std::uint8_t value) const
 {
-    if (reg < ym_register::levelA || reg > ym_register::levelC)
-        return false;
-    const std::uint8_t old = registers_[reg];
-    return !((old | value) & envelopeMode) && !(old & volumeMask) == !(value & volumeMask);
+    return reg >= ym_register::levelA && reg <= ym_register::levelC && !((registers_[reg] | value) & envelopeMode);
+}
+
+// A fixed volume for another (sample playback's and timer voices' many
+// writes): only that channel's share of the mix moves, and what is followed
+// only if it falls silent or is heard again.
+void Ym2149::setFixedVolume(int n, std::uint8_t value, std::uint64_t at)
+{
+    const unsigned bit = 1u << n;
+    registers_[ym_register::levelA + n] = value;
+    const float open = conductance_[ym_dac::stepOfVolume(value & volumeMask)];
+    open_[n] = open;
+    mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
+    ++mixGeneration_;
+    const unsigned heard = output_ && open > 0.0f ? heard_ | bit : heard_ & ~bit;
+    if (heard != heard_) {
+        heard_ = std::uint8_t(heard);
+        if (enveloped_)
+            catchUpEnvelope(at);
+        follow(at);
+    }
+}
+
+// A tone's new period: whether it lies above the band may change, and its
+// next edge has moved.
+void Ym2149::tonePeriodChanged(int n, std::uint64_t at)
+{
+    const unsigned bit = 1u << n;
+    const unsigned toneOff = registers_[ym_register::mixer] & 0x07;
+    const unsigned halfTime = !(toneOff & bit) && ultrasonic(n) ? halfTime_ | bit : halfTime_ & ~bit;
+    if (halfTime != halfTime_) {
+        halfTime_ = std::uint8_t(halfTime);
+        toneIgnored_ = std::uint8_t(toneOff | halfTime);
+        mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
+        ++mixGeneration_;
+    }
+    if (enveloped_)
+        catchUpEnvelope(at);
+    follow(at);
 }
 
 void Ym2149::applyWrite(int reg, std::uint8_t value, std::uint64_t at)
@@ -375,21 +409,33 @@ void Ym2149::refresh(std::uint64_t at)
         catchUpEnvelope(at);
     const bool holding = envelopeHolding();
     const float atEnvelope = enveloped ? conductance_[envelopeStep()] : 0.0f;
-    unsigned toneIgnored = mixer & 0x07, noiseIgnored = mixer >> 3 & 0x07, halfTime = 0, toneHeard = 0;
-    bool noiseHeard = false;
+    unsigned toneIgnored = mixer & 0x07, noiseIgnored = mixer >> 3 & 0x07, halfTime = 0, heard = 0;
     for (int n = 0; n < channelCount; ++n) {
         const unsigned bit = 1u << n;
         const float open = (enveloped & bit) ? atEnvelope
                                              : conductance_[ym_dac::stepOfVolume(registers_[ym_register::levelA + n] & volumeMask)];
         open_[n] = open;
         // Heard: not silent for good.
-        const bool heard = output_ && (open > 0.0f || ((enveloped & bit) && !holding));
+        if (output_ && (open > 0.0f || ((enveloped & bit) && !holding)))
+            heard |= bit;
         if (!(toneIgnored & bit) && ultrasonic(n))
             halfTime |= bit;
-        if (heard && !((toneIgnored | halfTime) & bit))
-            toneHeard |= bit;
-        noiseHeard |= heard && !(noiseIgnored & bit);
     }
+    enveloped_ = std::uint8_t(enveloped);
+    toneIgnored_ = std::uint8_t(toneIgnored | halfTime);
+    halfTime_ = std::uint8_t(halfTime);
+    noiseIgnored_ = std::uint8_t(noiseIgnored);
+    heard_ = std::uint8_t(heard);
+    mixKnown_ = 0;
+    ++mixGeneration_;
+    follow(at);
+}
+
+// Which counters are followed edge by edge, from what is heard; those that
+// start being followed are brought up to date first.
+void Ym2149::follow(std::uint64_t at)
+{
+    const unsigned toneHeard = heard_ & ~toneIgnored_;
     for (int n = 0; n < channelCount; ++n) {
         if (toneHeard & (1u << n)) {
             catchUpTone(n, at);
@@ -398,15 +444,11 @@ void Ym2149::refresh(std::uint64_t at)
             nextEvent_[toneSourceA + n] = never;
         }
     }
+    const bool noiseHeard = heard_ & ~noiseIgnored_;
     if (noiseHeard)
         catchUpNoise(at);
     nextEvent_[noiseSource] = noiseHeard ? nextNoiseBit() : never;
-    nextEvent_[envelopeSource] = output_ && enveloped && !holding ? envelope_.next : never;
-    enveloped_ = std::uint8_t(enveloped);
-    toneIgnored_ = std::uint8_t(toneIgnored | halfTime);
-    halfTime_ = std::uint8_t(halfTime);
-    noiseIgnored_ = std::uint8_t(noiseIgnored);
-    mixKnown_ = 0;
+    nextEvent_[envelopeSource] = output_ && enveloped_ && !envelopeHolding() ? envelope_.next : never;
 }
 
 // The level of the channels in `sounding` (a bit each) through the load. A
@@ -457,6 +499,28 @@ void Ym2149::runUntil(std::uint64_t cycle)
     merger_.flush(cpuTime(now_));
 }
 
+// The envelope moves from step `before` to `step` with nothing else changed:
+// the mixes known at `before` are kept for when it comes back (a ramp that
+// repeats), those kept at `step` since the last other change taken up.
+void Ym2149::enterEnvelopeStep(int before, int step)
+{
+    EnvelopeMixes& left = envelopeMixes_[before];
+    std::copy(std::begin(mix_), std::end(mix_), std::begin(left.mix));
+    left.known = mixKnown_;
+    left.generation = mixGeneration_;
+    const EnvelopeMixes& found = envelopeMixes_[step];
+    if (found.generation == mixGeneration_) {
+        std::copy(std::begin(found.mix), std::end(found.mix), std::begin(mix_));
+        mixKnown_ = found.known;
+    } else {
+        mixKnown_ = 0;
+    }
+    const float open = conductance_[step];
+    for (int n = 0; n < channelCount; ++n)
+        if (enveloped_ & (1 << n))
+            open_[n] = open;
+}
+
 // Everything before source cycle `cycle`, leaving the last changes with the
 // merger.
 void Ym2149::play(std::uint64_t cycle)
@@ -486,15 +550,13 @@ void Ym2149::play(std::uint64_t cycle)
         }
         if (nextEvent_[envelopeSource] == at) {
             fire(envelope_);
+            const int before = envelopeStep();
             stepEnvelope(1);
             if (envelopeHolding()) {
                 refresh(at);
             } else {
-                const float open = conductance_[envelopeStep()];
-                for (int n = 0; n < channelCount; ++n)
-                    if (enveloped_ & (1 << n))
-                        open_[n] = open;
-                mixKnown_ = 0;
+                const int step = envelopeStep();
+                enterEnvelopeStep(before, step);
                 nextEvent_[envelopeSource] = envelope_.next;
             }
         }

@@ -174,7 +174,11 @@ class Ym2149 {
     void stepEnvelope(std::uint64_t steps);
     bool envelopeHolding() const;
     int envelopeStep() const;
-    bool changesLevelOnly(int reg, std::uint8_t value) const;
+    bool isFixedVolume(int reg, std::uint8_t value) const;
+    void setFixedVolume(int n, std::uint8_t value, std::uint64_t at);
+    void tonePeriodChanged(int n, std::uint64_t at);
+    void follow(std::uint64_t at);
+    void enterEnvelopeStep(int before, int step);
     void applyWrite(int reg, std::uint8_t value, std::uint64_t at);
     void refresh(std::uint64_t at);
     bool ultrasonic(int channel) const;
@@ -211,8 +215,18 @@ class Ym2149 {
     std::uint8_t toneIgnored_ = 0;
     std::uint8_t halfTime_ = 0;  // channels whose tone is above the band: heard as their mean
     std::uint8_t noiseIgnored_ = 0;
+    std::uint8_t heard_ = 0;  // channels not silent for good (a fixed volume above 0, or a moving envelope)
     float mix_[1 << channelCount] = {};
     std::uint8_t mixKnown_ = 0;
+    // The mixes known at each envelope step, valid while nothing but the
+    // envelope has moved since (mixGeneration_ counts the other changes).
+    struct EnvelopeMixes {
+        float mix[1 << channelCount];
+        std::uint8_t known;
+        std::uint64_t generation = ~std::uint64_t{0};
+    };
+    EnvelopeMixes envelopeMixes_[envelopeSteps] = {};
+    std::uint64_t mixGeneration_ = 0;
 
     // Output.
     StepSynth* output_ = nullptr;

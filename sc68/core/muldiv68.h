@@ -3,6 +3,7 @@
 // bits; the 32-bit builds have no 128-bit integer, so it is done in 32-bit
 // halves, which gives every build the same exact result.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 namespace sc68 {
@@ -15,6 +16,12 @@ struct MulDiv {
 // c must not be 0.
 constexpr MulDiv mulDiv(std::uint64_t a, std::uint32_t b, std::uint32_t c)
 {
+    // Where a × b fits 64 bits (a below 2^(64 - bits of b): for a clock of
+    // 8 MHz, 2^41 cycles, three days), one division does.
+    if (b == 0 || (a >> (64 - std::bit_width(b))) == 0) {
+        const std::uint64_t product = a * b;
+        return {product / c, std::uint32_t(product % c)};
+    }
     // a × b = high × 2^32 + low with high = (a >> 32) × b + carry < 2^64.
     const std::uint64_t lowProduct = (a & 0xFFFFFFFFu) * b;
     const std::uint64_t high = (a >> 32) * b + (lowProduct >> 32);
