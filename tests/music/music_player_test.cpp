@@ -223,14 +223,17 @@ TEST_F(MusicPlayerTest, WhenTheTuneCannotBeLoadedStartReturnsZeroAndOpensNothing
         stopMusic();
     }
 
-    // A second instance is refused: start fails before loading anything.
+    // Another instance in the process (the library takes any number) is no
+    // hindrance: the player makes its own beside it and starts the tune.
     api68_setup setup{};
     api68_t* other = api68_init(&setup);
     ASSERT_NE(other, nullptr);
     resetFakeWave();
-    EXPECT_EQ(startTune(tuneBytes), 0);
-    EXPECT_EQ(musicInstance, nullptr);
-    EXPECT_TRUE(fakeWave.calls.empty());
+    EXPECT_EQ(startTune(tuneBytes), 1);
+    EXPECT_NE(musicInstance, nullptr);
+    EXPECT_NE(musicInstance, other);
+    EXPECT_FALSE(fakeWave.calls.empty());
+    stopMusic();
     api68_shutdown(other);
 }
 

@@ -70,7 +70,7 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
          "cannot open /nonexistent/missing.sc68: No such file or directory "
          "(SC68file_load(/nonexistent/missing.sc68) : Failed (open failure))"},
 
-        {"sc68render", {missing}, 1, "sc68render: /nonexistent/missing.sc68: cannot load: "},  // output named after it
+        {"sc68render", {missing}, 1, "sc68render: cannot open /nonexistent/missing.sc68: No such file"},  // output named after it
         {"sc68render", {"-o", "x.wav"}, 2, "no input file"},
         {"sc68render", {"a.sc68", "b.sc68", "-o", "x.wav"}, 2, "one input file at a time"},
         {"sc68render", {missing, "-o", "x.wav", "-t"}, 2, "-t needs a value (N)"},

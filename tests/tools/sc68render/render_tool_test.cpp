@@ -106,7 +106,13 @@ TEST(Sc68Render, RefusesWhatItCannotDo)
     EXPECT_EQ(run(in + " -t 0" + out, dir).status, 2);
     ToolRun missing = run("'" + (dir / "missing.sc68") + "'" + out, dir);
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.output.find("open failure"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("cannot open"), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("No such file or directory"), std::string::npos) << missing.output;
+    // The library's own reason (its function's name) only when asked for.
+    EXPECT_EQ(missing.output.find("open failure"), std::string::npos) << missing.output;
+    ToolRun verbose = run("--verbose '" + (dir / "missing.sc68") + "'" + out, dir);
+    EXPECT_EQ(verbose.status, 1);
+    EXPECT_NE(verbose.output.find("open failure"), std::string::npos) << verbose.output;
     ToolRun track = run(in + " -t 3" + out, dir);
     EXPECT_EQ(track.status, 1);
     EXPECT_NE(track.output.find("track [3] out of range [1]"), std::string::npos) << track.output;
