@@ -38,12 +38,15 @@
 
 /* The version of this header; api68_version() tells the version of the
  * library a program runs with. API68_VERSION is major * 10000 + minor * 100 +
- * patch, 10100 for 1.1.0. */
-#define API68_VERSION_MAJOR 1
-#define API68_VERSION_MINOR 1
+ * patch, 20000 for 2.0.0. The major version (the shared library's soname,
+ * libapi68.so.2) changes when a record the caller allocates grows: 2.0.0
+ * appended the machine and the exact lengths to api68_music_info_t, so a
+ * program built against 1.x must be built again. */
+#define API68_VERSION_MAJOR 2
+#define API68_VERSION_MINOR 0
 #define API68_VERSION_PATCH 0
 #define API68_VERSION (API68_VERSION_MAJOR * 10000 + API68_VERSION_MINOR * 100 + API68_VERSION_PATCH)
-#define API68_VERSION_TEXT "1.1.0"
+#define API68_VERSION_TEXT "2.0.0"
 
 #ifdef __cplusplus
 extern "C" {
@@ -248,7 +251,7 @@ typedef void (*api68_register_log_t)(void* cookie, int reg, int value, api68_uin
 int api68_set_register_log(api68_t* instance, api68_register_log_t handler, void* cookie);
 
 /* The library's version as one number, major * 10000 + minor * 100 + patch
- * (10100 for 1.1.0), and as text ("1.1.0"). Both work without an instance.
+ * (20000 for 2.0.0), and as text ("2.0.0"). Both work without an instance.
  * They equal API68_VERSION and API68_VERSION_TEXT of the header the library
  * was built with. */
 int api68_version(void);

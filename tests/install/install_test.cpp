@@ -55,7 +55,7 @@ class Installed : public ::testing::Test {
                                 " " + quoted(build + "/render_wav") + " " + quoted(tune) + " " + quoted(output) + " 2";
         if (!shell(run, build + "-run.log"))
             return "the example failed:\n" + readFile(build + "-run.log");
-        if (readFile(build + "-run.log").find("api68 1.1.0") == std::string::npos)
+        if (readFile(build + "-run.log").find("api68 2.0.0") == std::string::npos)
             return "the example said: " + readFile(build + "-run.log");
         // What the library renders through sc68render, for the comparison.
         const std::string reference = build + "/reference.wav";
@@ -81,16 +81,16 @@ class Installed : public ::testing::Test {
 TEST_F(Installed, EverythingIsInItsPlace)
 {
     for (const char* file : {"bin/zr0113", "bin/sc68info", "bin/sc68render", "bin/sc68play", "include/api68.h",
-                             "lib/libapi68.a", "lib/libapi68.so", "lib/libapi68.so.1", "lib/libapi68.so.1.1.0",
+                             "lib/libapi68.a", "lib/libapi68.so", "lib/libapi68.so.2", "lib/libapi68.so.2.0.0",
                              "lib/pkgconfig/api68.pc", "lib/cmake/api68/api68Config.cmake",
                              "lib/cmake/api68/api68ConfigVersion.cmake", "lib/cmake/api68/api68Targets.cmake"}) {
         EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
     }
-    EXPECT_NE(neededLibraries(prefix + "/lib/libapi68.so.1.1.0").find("Library soname: [libapi68.so.1]"),
+    EXPECT_NE(neededLibraries(prefix + "/lib/libapi68.so.2.0.0").find("Library soname: [libapi68.so.2]"),
               std::string::npos);
     const std::string log = work + "/version.log";
     ASSERT_TRUE(shell(quoted(prefix + "/bin/sc68info") + " --version", log)) << readFile(log);
-    EXPECT_EQ(readFile(log), "sc68info (ZR0113) 1.1.0\n");
+    EXPECT_EQ(readFile(log), "sc68info (ZR0113) 2.0.0\n");
 
     // Only the api68_ functions are exported.
     ASSERT_TRUE(shell("nm -D --defined-only " + quoted(prefix + "/lib/libapi68.so") +
@@ -119,7 +119,7 @@ TEST_F(Installed, ExampleBuildsWithPkgConfigAndRendersTheTune)
     std::istringstream answer(readFile(log));
     std::string version, include, libraries, library;
     answer >> version >> include >> libraries >> library;
-    EXPECT_EQ(version, "1.1.0");
+    EXPECT_EQ(version, "2.0.0");
     EXPECT_EQ(include.substr(0, 2), "-I");
     EXPECT_EQ(libraries.substr(0, 2), "-L");
     EXPECT_EQ(fs::weakly_canonical(include.substr(2)), fs::canonical(prefix + "/include"));
@@ -129,13 +129,13 @@ TEST_F(Installed, ExampleBuildsWithPkgConfigAndRendersTheTune)
     EXPECT_EQ(buildAndRun("with-pkg-config", "-DAPI68_WITH_PKG_CONFIG=ON",
                           "PKG_CONFIG_PATH=" + quoted(prefix + "/lib/pkgconfig")),
               "");
-    EXPECT_NE(neededLibraries(work + "/with-pkg-config/render_wav").find("[libapi68.so.1]"), std::string::npos);
+    EXPECT_NE(neededLibraries(work + "/with-pkg-config/render_wav").find("[libapi68.so.2]"), std::string::npos);
 }
 
 TEST_F(Installed, ExampleBuildsWithFindPackageSharedAndStatic)
 {
     EXPECT_EQ(buildAndRun("with-cmake", "-DCMAKE_PREFIX_PATH=" + quoted(prefix), ""), "");
-    EXPECT_NE(neededLibraries(work + "/with-cmake/render_wav").find("[libapi68.so.1]"), std::string::npos);
+    EXPECT_NE(neededLibraries(work + "/with-cmake/render_wav").find("[libapi68.so.2]"), std::string::npos);
 
     EXPECT_EQ(buildAndRun("with-cmake-static", "-DCMAKE_PREFIX_PATH=" + quoted(prefix) + " -DAPI68_STATIC=ON", ""), "");
     EXPECT_EQ(neededLibraries(work + "/with-cmake-static/render_wav").find("libapi68"), std::string::npos);
@@ -157,7 +157,7 @@ TEST_F(Installed, ToolsAreStrippedWithTheirManPages)
         const std::string page = readFile(prefix + "/share/man/man1/" + tool + ".1");
         EXPECT_NE(page.find(".TH "), std::string::npos) << page;
         EXPECT_NE(page.find("\\-\\-help"), std::string::npos) << page;
-        EXPECT_NE(page.find("1.1.0"), std::string::npos) << page;
+        EXPECT_NE(page.find("2.0.0"), std::string::npos) << page;
 #endif
     }
 #ifdef ZR_MAN_PAGES

@@ -39,7 +39,7 @@ TEST(ToolArguments, HelpVersionAndUnknownOptionsAreTheSameForEveryTool)
         }
         ToolRun version = runTool(tool, {"--version"});
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, tool + " (ZR0113) 1.1.0\n");
+        EXPECT_EQ(version.out, tool + " (ZR0113) 2.0.0\n");
         EXPECT_EQ(version.err, "");
 
         ToolRun unknown = runTool(tool, {"--bogus", "x"});
