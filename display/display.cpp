@@ -26,8 +26,7 @@ void failDisplay(const char* what)
 
 WindowPlacement placeWindow(int32_t screenWidth, int32_t screenHeight)
 {
-    return {roundHalfEven((screenWidth - viewWidth) / 2.0),
-            roundHalfEven((screenHeight - viewHeight) / 2.0)};
+    return {roundHalfEven((screenWidth - viewWidth) / 2.0), roundHalfEven((screenHeight - viewHeight) / 2.0)};
 }
 
 void openDisplay()
@@ -47,12 +46,11 @@ void openDisplay()
 
     HWND window;
     if (fullScreen == 1)
-        window = CreateWindowExA(0, "Edit", "ZR0113", WS_POPUP | WS_VISIBLE | WS_MAXIMIZE,
-                                 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExA(0, "Edit", "ZR0113", WS_POPUP | WS_VISIBLE | WS_MAXIMIZE, 0, 0, 0, 0, nullptr, nullptr,
+                                 nullptr, nullptr);
     else
-        window = CreateWindowExA(0, "Edit", "ZR0113", WS_POPUP | WS_VISIBLE | WS_DLGFRAME,
-                                 placement.left, placement.top, viewWidth, viewHeight,
-                                 nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExA(0, "Edit", "ZR0113", WS_POPUP | WS_VISIBLE | WS_DLGFRAME, placement.left,
+                                 placement.top, viewWidth, viewHeight, nullptr, nullptr, nullptr, nullptr);
     if (!window)
         failDisplay("cannot open a window");
     windowDC = GetDC(window);

@@ -10,7 +10,7 @@ constexpr int logoTextureHeight = 512;
 
 // Pixel words: red in bits 0-7, green 8-15, blue 16-23, zero above, so that in
 // memory the bytes read red, green, blue, 0.
-extern uint32_t logoPixels[logoWidth * logoHeight];               // top row first
+extern uint32_t logoPixels[logoWidth * logoHeight];                // top row first
 extern uint32_t logoTexels[logoTextureWidth * logoTextureHeight];  // bottom row first
 extern uint32_t logoTexture;
 
@@ -25,10 +25,8 @@ void createLogoTexture();
 // blue, green, red each, rows unpadded: a walk backwards from the last pixel
 // into `scratch` (rows top to bottom, each right to left), then each row
 // mirrored into `pixels`. Both hold width x height words.
-void decodeBitmapPixels(const unsigned char* pixelData, int width, int height,
-                        uint32_t* scratch, uint32_t* pixels);
+void decodeBitmapPixels(const unsigned char* pixelData, int width, int height, uint32_t* scratch, uint32_t* pixels);
 
 // The work of placeLogo: the picture (top row first) centred in the texel
 // buffer, whose first row is the bottom one. Texels outside are left alone.
-void placePixels(const uint32_t* pixels, int width, int height,
-                 uint32_t* texels, int texelWidth, int texelHeight);
+void placePixels(const uint32_t* pixels, int width, int height, uint32_t* texels, int texelWidth, int texelHeight);

@@ -13,8 +13,8 @@ using GridIntegers = int32_t (*)[gridRows + 1];
 extern GridReals dotHomeX, dotHomeY, dotHomeZ, textMatrix, dotX, dotY, dotZ, dotDriftSpeed;
 extern GridIntegers dotLaunched, dotLaunchDelay;
 
-extern int32_t pageFormed;     // 1 from the frame the page forms until the next reset
-extern double pageHoldUntil;   // clockSeconds after which a formed page breaks up
+extern int32_t pageFormed;    // 1 from the frame the page forms until the next reset
+extern double pageHoldUntil;  // clockSeconds after which a formed page breaks up
 
 // Every dot back to waiting behind the eye with a fresh countdown and drift
 // speed (two rand() draws per dot); textMatrix cleared.

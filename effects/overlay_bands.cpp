@@ -19,9 +19,8 @@ struct BandCorner {
 
 // Left, right and middle band, four corners each, counter-clockwise as seen.
 constexpr BandCorner bandCorners[12] = {
-    {-2.0f, -2.0f, 1}, {-0.7f, -2.0f, 1}, {-0.7f, 2.0f, 0}, {-2.0f, 2.0f, 0},
-    {2.0f, 2.0f, 0},   {0.7f, 2.0f, 0},   {0.7f, -2.0f, 1}, {2.0f, -2.0f, 1},
-    {-0.7f, -2.0f, 2}, {0.7f, -2.0f, 4},  {0.7f, 2.0f, 3},  {-0.7f, 2.0f, 5},
+    {-2.0f, -2.0f, 1}, {-0.7f, -2.0f, 1}, {-0.7f, 2.0f, 0},  {-2.0f, 2.0f, 0}, {2.0f, 2.0f, 0}, {0.7f, 2.0f, 0},
+    {0.7f, -2.0f, 1},  {2.0f, -2.0f, 1},  {-0.7f, -2.0f, 2}, {0.7f, -2.0f, 4}, {0.7f, 2.0f, 3}, {-0.7f, 2.0f, 5},
 };
 
 // The two border lines, each as two segments meeting at its middle.
@@ -42,8 +41,7 @@ void drawOverlayBands()
 {
     glPushMatrix();
     glEnable(GL_BLEND);
-    glRotatef(float(std::cos(swingRate * slowPhaseA) * swingAmplitude + swingCentre), 0.0f,
-              0.0f, 1.0f);
+    glRotatef(float(std::cos(swingRate * slowPhaseA) * swingAmplitude + swingCentre), 0.0f, 0.0f, 1.0f);
     glTranslatef(0.0f, 0.0f, -bandDistance);
     glBegin(GL_QUADS);
     for (const BandCorner& corner : bandCorners)

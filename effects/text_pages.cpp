@@ -20,16 +20,10 @@ constexpr int32_t lowerLineRow = 0;
 // A line has room for this many characters across the grid.
 constexpr std::size_t charactersPerLine = gridColumns / glyphSize;
 
-int32_t upperCase(int32_t code)
-{
-    return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
-}
+int32_t upperCase(int32_t code) { return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code; }
 
 // The strip's palette index at a linear position, background outside it.
-int32_t stripIndexAt(int32_t position)
-{
-    return position >= 0 && position <= fontStripSize ? fontStrip[position] : 0;
-}
+int32_t stripIndexAt(int32_t position) { return position >= 0 && position <= fontStripSize ? fontStrip[position] : 0; }
 
 void stampLine(const std::string& line, int32_t row)
 {

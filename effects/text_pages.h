@@ -11,7 +11,7 @@ extern int32_t fontStrip[fontStripSize + 1];  // the last entry is a spare, alwa
 extern int32_t inkTable[256];                 // 1 where a palette entry counts as ink
 extern std::string textLines[15];             // lines 1 to 14; 0 stays empty
 extern int32_t textLineCount;
-extern int32_t pageLineBase;                  // the page shows lines base + 1 and base + 2
+extern int32_t pageLineBase;  // the page shows lines base + 1 and base + 2
 
 // Copies the strip and marks as ink every palette entry whose red, green and
 // blue are all non-zero.

@@ -1,6 +1,3 @@
 #include "frame/main_sequence.h"
 
-int main(int argc, char** argv)
-{
-    runIntro(argc, argv);
-}
+int main(int argc, char** argv) { runIntro(argc, argv); }

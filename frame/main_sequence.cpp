@@ -25,8 +25,7 @@ double introStartTime = 0.0;
 
 namespace {
 
-constexpr const char* startUpQuestion =
-    "QUARVELIN Cracktro By Lumenhaze+Vardo\r\r> RUN IN WINDOWED MODE 800 X 600? <";
+constexpr const char* startUpQuestion = "QUARVELIN Cracktro By Lumenhaze+Vardo\r\r> RUN IN WINDOWED MODE 800 X 600? <";
 constexpr const char* startUpCaption = "  -- QUARVELIN PRESENTS NEW STUFF --";
 
 constexpr double introSeconds = 5.0;

@@ -19,9 +19,9 @@ void prepareIntro();        // everything after the question, up to the first fr
 void startUp();             // the two above
 void allocateDotGrid();
 bool escapePressed();
-void drawFrame();   // loop steps 2 to 7: fog, clock, clear, intro or scene, clock step
-void paceFrame();   // wait until more than 5.5 ms have passed since frameStartTime
+void drawFrame();               // loop steps 2 to 7: fog, clock, clear, intro or scene, clock step
+void paceFrame();               // wait until more than 5.5 ms have passed since frameStartTime
 bool minimumFrameTimePassed();  // more than 5.5 ms since frameStartTime
-void presentFrame();  // let the GL draw the frame, wait as paceFrame does, swap
+void presentFrame();            // let the GL draw the frame, wait as paceFrame does, swap
 void drawScene();
 void drawCurtain();

@@ -4,7 +4,4 @@
 #include <cmath>
 #include <cstdint>
 
-inline int32_t roundHalfEven(double value)
-{
-    return static_cast<int32_t>(std::nearbyint(value));
-}
+inline int32_t roundHalfEven(double value) { return static_cast<int32_t>(std::nearbyint(value)); }

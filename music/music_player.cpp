@@ -16,7 +16,7 @@ SampleFrame secondSamples[bufferFrames];
 namespace {
 
 constexpr WaveFormat musicFormat{1, 2, 44100, 176400, 4, 16, 0};  // PCM, stereo, 16-bit
-constexpr int trackEnded = 0x10;  // render status: the track reached its end
+constexpr int trackEnded = 0x10;                                  // render status: the track reached its end
 constexpr int firstTrack = 1;
 
 // How a refill and the stop keep out of each other's way.
@@ -54,8 +54,7 @@ void renderBuffer(SampleFrame* samples)
     }
 }
 
-int32_t refillBuffer(HWAVEOUT device, WAVEHDR* header, uint32_t value, SampleFrame* samples,
-                     WaveDoneHandler self)
+int32_t refillBuffer(HWAVEOUT device, WAVEHDR* header, uint32_t value, SampleFrame* samples, WaveDoneHandler self)
 {
     std::lock_guard<std::mutex> gate(refillGate);
     if (musicStopping)

@@ -14,15 +14,15 @@
 
 #include <cstdint>
 
-constexpr int32_t bufferFrames = 11025;                 // 250 ms at 44100 Hz
-constexpr uint32_t bufferBytes = bufferFrames * 4;      // 44100: two 16-bit samples a frame
+constexpr int32_t bufferFrames = 11025;             // 250 ms at 44100 Hz
+constexpr uint32_t bufferBytes = bufferFrames * 4;  // 44100: two 16-bit samples a frame
 
 // A frame: left, right.
 typedef int16_t SampleFrame[2];
 
 extern api68_setup musicSetup;
-extern api68_t* musicInstance;    // none until api68_init succeeds, none again after stopMusic
-extern HWAVEOUT musicDevice;      // null unless the device is open
+extern api68_t* musicInstance;  // none until api68_init succeeds, none again after stopMusic
+extern HWAVEOUT musicDevice;    // null unless the device is open
 extern WAVEHDR* firstHeader;
 extern WAVEHDR* secondHeader;
 extern SampleFrame firstSamples[bufferFrames];

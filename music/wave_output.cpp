@@ -76,9 +76,8 @@ int32_t openWaveDeviceId(UINT deviceId, const WaveFormat* format, HWAVEOUT* devi
                     reinterpret_cast<const char*>(format) + sizeof(WaveFormat), extraBytes);
 
     HWAVEOUT opened = nullptr;
-    MMRESULT result = waveOutOpen(&opened, deviceId, platformFormat,
-                                  reinterpret_cast<DWORD_PTR>(&dispatchWaveMessage), 0,
-                                  CALLBACK_FUNCTION);
+    MMRESULT result = waveOutOpen(&opened, deviceId, platformFormat, reinterpret_cast<DWORD_PTR>(&dispatchWaveMessage),
+                                  0, CALLBACK_FUNCTION);
     std::free(platformFormat);
     if (result == MMSYSERR_NOERROR)
         *device = opened;

@@ -88,5 +88,5 @@ int32_t queueWaveHeader(HWAVEOUT device, WAVEHDR* header, WaveDoneHandler handle
 int32_t disarmWaveHeader(WAVEHDR* header);
 
 // The platform's callback: WOM_DONE goes to the header's handler, if armed.
-void CALLBACK dispatchWaveMessage(HWAVEOUT device, UINT message, DWORD_PTR instance,
-                                  DWORD_PTR param1, DWORD_PTR param2);
+void CALLBACK dispatchWaveMessage(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                                  DWORD_PTR param2);

@@ -78,9 +78,8 @@ constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_SPACE = 0x20;
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-                     int x, int y, int width, int height,
-                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 HDC GetDC(HWND window);
 int GetSystemMetrics(int index);
 int ShowCursor(BOOL show);
@@ -141,4 +140,3 @@ void Sleep(DWORD milliseconds);
 
 // ---- WINMM: waveform-audio output ---------------------------------------
 #include "platform/winmm.h"
-

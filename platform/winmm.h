@@ -76,14 +76,14 @@ typedef struct tWAVEFORMATEX {
 static_assert(sizeof(WAVEFORMATEX) == 18, "WAVEFORMATEX is 18 bytes, packed");
 
 typedef struct wavehdr_tag {
-    LPSTR lpData;               // the samples
-    DWORD dwBufferLength;       // their length in bytes
+    LPSTR lpData;          // the samples
+    DWORD dwBufferLength;  // their length in bytes
     DWORD dwBytesRecorded;
-    DWORD_PTR dwUser;           // the application's own
-    DWORD dwFlags;              // WHDR_*
+    DWORD_PTR dwUser;  // the application's own
+    DWORD dwFlags;     // WHDR_*
     DWORD dwLoops;
-    struct wavehdr_tag* lpNext; // the platform's own
-    DWORD_PTR reserved;         // the platform's own
+    struct wavehdr_tag* lpNext;  // the platform's own
+    DWORD_PTR reserved;          // the platform's own
 } WAVEHDR, *LPWAVEHDR;
 static_assert(sizeof(WAVEHDR) == 4 * sizeof(void*) + 16, "WAVEHDR has the platform's layout");
 
@@ -112,13 +112,13 @@ constexpr UINT WOM_OPEN = 0x3BB;
 constexpr UINT WOM_CLOSE = 0x3BC;
 constexpr UINT WOM_DONE = 0x3BD;
 
-typedef void(CALLBACK* LPWAVECALLBACK)(HWAVEOUT device, UINT message, DWORD_PTR instance,
-                                       DWORD_PTR param1, DWORD_PTR param2);
+typedef void(CALLBACK* LPWAVECALLBACK)(HWAVEOUT device, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                                       DWORD_PTR param2);
 
 // ---- functions ----------------------------------------------------------
 
-MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, const WAVEFORMATEX* format,
-                     DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
+MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags);
 MMRESULT waveOutClose(HWAVEOUT device);
 MMRESULT waveOutPause(HWAVEOUT device);
 MMRESULT waveOutRestart(HWAVEOUT device);

@@ -86,8 +86,8 @@ bool readGlyphs(const char* path, Strip& strip)
         if (cell >= cellCount)
             return fail(where(), "more cells than the codes 32 to 90");
         if (line[1] != char(firstCode + cell))
-            return fail(where(), std::string("expected the cell of '") + char(firstCode + cell) +
-                                     "', found '" + line[1] + "'");
+            return fail(where(),
+                        std::string("expected the cell of '") + char(firstCode + cell) + "', found '" + line[1] + "'");
         row = 0;
     }
     if (row < cellSize)

@@ -104,8 +104,7 @@ LogoSource readSource(const std::string& path)
             continue;
         bool ok = true;
         if (key == "cell")
-            ok = bool(fields >> source.cellWidth >> source.cellHeight) && source.cellWidth > 0 &&
-                 source.cellHeight > 0;
+            ok = bool(fields >> source.cellWidth >> source.cellHeight) && source.cellWidth > 0 && source.cellHeight > 0;
         else if (key == "gap")
             ok = bool(fields >> source.gap) && source.gap >= 0;
         else if (key == "slant")
@@ -267,13 +266,12 @@ Image render(const LogoSource& source)
                            std::abs(source.shadowX);
     const float inkHeight = letterHeight + 2 * source.outline + std::abs(source.shadowY);
     if (inkWidth > imageWidth || inkHeight > imageHeight)
-        fail("the word does not fit into " + std::to_string(imageWidth) + " x " +
-             std::to_string(imageHeight) + " pixels");
+        fail("the word does not fit into " + std::to_string(imageWidth) + " x " + std::to_string(imageHeight) +
+             " pixels");
     // Centre the letters with their outline and shadow.
     const float left = (imageWidth - inkWidth) / 2 + source.outline + std::max(0.0f, -source.shadowX) +
                        std::max(0.0f, -lean);
-    const float top = std::floor((imageHeight - inkHeight) / 2) + source.outline +
-                      std::max(0.0f, -source.shadowY);
+    const float top = std::floor((imageHeight - inkHeight) / 2) + source.outline + std::max(0.0f, -source.shadowY);
 
     const int width = imageWidth * supersampling;
     const int height = imageHeight * supersampling;

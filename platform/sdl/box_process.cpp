@@ -79,7 +79,8 @@ int showBoxInItsProcess(const SDL_MessageBoxData& box, int& pressed, int& closin
     shared->signal.store(0);
 
     // A signal the program ignores stays ignored.
-    struct sigaction closing{}, kept[std::size(closingSignals)];
+    struct sigaction closing {
+    }, kept[std::size(closingSignals)];
     closing.sa_handler = closeTheBox;
     closing.sa_flags = SA_RESTART;
     sigemptyset(&closing.sa_mask);

@@ -11,8 +11,10 @@ using GLAttributes = PlatformWindow::GLAttributes;
 
 GLAttributes attributesFor(const PIXELFORMATDESCRIPTOR& format, int depthBits)
 {
-    return {format.cColorBits >= 24 ? 8 : format.cColorBits >= 15 ? 5 : 3, format.cAlphaBits,
-            depthBits, format.cStencilBits, (format.dwFlags & PFD_DOUBLEBUFFER) ? 1 : 0};
+    return {format.cColorBits >= 24   ? 8
+            : format.cColorBits >= 15 ? 5
+                                      : 3,
+            format.cAlphaBits, depthBits, format.cStencilBits, (format.dwFlags & PFD_DOUBLEBUFFER) ? 1 : 0};
 }
 
 void applyAttributes(const GLAttributes& attributes)
@@ -39,8 +41,7 @@ bool createSdlWindow(PlatformWindow* window)
         SDL_GetDesktopDisplayMode(0, &desktop);
         sdl = SDL_CreateWindow(title.c_str(), 0, 0, desktop.w, desktop.h, window->sdlFlags);
     } else {
-        sdl = SDL_CreateWindow(title.c_str(), window->x, window->y, window->width, window->height,
-                               window->sdlFlags);
+        sdl = SDL_CreateWindow(title.c_str(), window->x, window->y, window->width, window->height, window->sdlFlags);
         if (sdl && !(window->sdlFlags & SDL_WINDOW_BORDERLESS)) {
             // The size asked for includes the frame: shrink the client area by
             // whatever the window manager puts around it.

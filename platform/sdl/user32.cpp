@@ -52,8 +52,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         box.buttons = yesNo;
         box.numbuttons = 2;
     } else {
-        box.flags = (type & MB_ICONERROR) || (type & MB_TASKMODAL) ? SDL_MESSAGEBOX_ERROR
-                                                                    : SDL_MESSAGEBOX_INFORMATION;
+        box.flags = (type & MB_ICONERROR) || (type & MB_TASKMODAL) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
         box.buttons = ok;
         box.numbuttons = 1;
     }
@@ -103,9 +102,8 @@ int GetSystemMetrics(int index)
 // Only the two kinds of window the program makes are supported: a maximised
 // popup (a borderless window over the whole desktop, the display mode left
 // alone) and a popup with a dialog frame at a given outer position and size.
-HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR windowName, DWORD style,
-                     int x, int y, int width, int height,
-                     HWND, HMENU, HINSTANCE, LPVOID)
+HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR windowName, DWORD style, int x, int y, int width, int height, HWND, HMENU,
+                     HINSTANCE, LPVOID)
 {
     if (!ensureVideo())
         return nullptr;

@@ -63,10 +63,7 @@ PlatformContext* keepContext(std::unique_ptr<PlatformContext> context)
     return contexts.back().get();
 }
 
-void recordPlatformError(const char* what)
-{
-    lastError = std::string(what) + ": " + SDL_GetError();
-}
+void recordPlatformError(const char* what) { lastError = std::string(what) + ": " + SDL_GetError(); }
 
 const char* lastPlatformError() { return lastError.c_str(); }
 

@@ -9,8 +9,8 @@
 struct PlatformWindow {
     SDL_Window* sdl = nullptr;
     Uint32 sdlFlags = 0;
-    int x = 0, y = 0;          // requested outer position
-    int width = 0, height = 0; // requested outer size
+    int x = 0, y = 0;           // requested outer position
+    int width = 0, height = 0;  // requested outer size
     bool fullScreen = false;
     std::string title;
     PIXELFORMATDESCRIPTOR format{};

@@ -58,7 +58,7 @@ struct PlatformWaveOut {
 
 namespace {
 
-constexpr Uint16 deviceFrames = 1024;  // SDL's buffer: 23 ms at 44100 Hz
+constexpr Uint16 deviceFrames = 1024;                        // SDL's buffer: 23 ms at 44100 Hz
 constexpr const char* callbackThreadName = "wave callback";  // at most 15 characters
 
 // Every device ever opened. Records are never released, so a stale handle is
@@ -247,8 +247,8 @@ MMRESULT setPaused(HWAVEOUT handle, bool paused)
 
 }  // namespace
 
-MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* format,
-                     DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
+MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags)
 {
     if (const MMRESULT bad = wave_checks::checkOpen(format, flags, playedRates))
         return bad;

@@ -21,8 +21,7 @@ std::vector<std::unique_ptr<PlatformContext>> contexts;
 
 int ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR* request)
 {
-    if (!dc || !request || !(request->dwFlags & PFD_SUPPORT_OPENGL) ||
-        request->iPixelType != PFD_TYPE_RGBA) {
+    if (!dc || !request || !(request->dwFlags & PFD_SUPPORT_OPENGL) || request->iPixelType != PFD_TYPE_RGBA) {
         recordPlatformError("no pixel format of the canvas matches");
         return 0;
     }

@@ -153,5 +153,5 @@ void glBindTexture(GLenum target, GLuint name);
 void glTexParameteri(GLenum target, GLenum name, GLint value);
 
 void gluPerspective(GLdouble fovY, GLdouble aspect, GLdouble zNear, GLdouble zFar);
-GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height,
-                        GLenum format, GLenum type, const void* data);
+GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format, GLenum type,
+                        const void* data);

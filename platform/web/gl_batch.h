@@ -16,24 +16,24 @@
 namespace gl11 {
 
 struct BatchVertex {
-    float x, y, z, w;        // clip coordinates
-    float r, g, b, a;        // colour
-    float s, t;              // texture coordinates
-    float fogDistance;       // distance from the eye (|z| in eye coordinates)
+    float x, y, z, w;   // clip coordinates
+    float r, g, b, a;   // colour
+    float s, t;         // texture coordinates
+    float fogDistance;  // distance from the eye (|z| in eye coordinates)
 };
 static_assert(sizeof(BatchVertex) == 11 * 4, "webgl.js reads 11 floats a vertex");
 
 // What a run of triangles is drawn with. GL's own enum values, which WebGL
 // shares; 0 where a feature is off.
 struct DrawState {
-    int32_t depthFunction;      // 0: no depth test
-    int32_t blend;              // 1: blending on, with these factors (0 when off)
+    int32_t depthFunction;  // 0: no depth test
+    int32_t blend;          // 1: blending on, with these factors (0 when off)
     int32_t blendSource;
     int32_t blendDestination;
-    int32_t cullFace;           // 0: no culling, else GL_FRONT, GL_BACK or GL_FRONT_AND_BACK
-    int32_t texture;            // -1: no texturing, else the texture's name
+    int32_t cullFace;                            // 0: no culling, else GL_FRONT, GL_BACK or GL_FRONT_AND_BACK
+    int32_t texture;                             // -1: no texturing, else the texture's name
     int32_t minFilter, magFilter, wrapS, wrapT;  // the texture's parameters
-    int32_t fogMode;            // 0: no fog, else GL_LINEAR, GL_EXP or GL_EXP2
+    int32_t fogMode;                             // 0: no fog, else GL_LINEAR, GL_EXP or GL_EXP2
     float fogStart, fogEnd, fogDensity;
 
     bool operator==(const DrawState&) const = default;
@@ -41,8 +41,8 @@ struct DrawState {
 static_assert(sizeof(DrawState) == 14 * 4, "webgl.js reads 14 fields a state");
 
 struct DrawCommand {
-    int32_t first;   // index of its first vertex in the batch
-    int32_t count;   // a multiple of 3
+    int32_t first;  // index of its first vertex in the batch
+    int32_t count;  // a multiple of 3
     DrawState state;
 };
 static_assert(sizeof(DrawCommand) == 16 * 4, "webgl.js reads 16 fields a command");

@@ -21,22 +21,17 @@ namespace {
 int verticesPerPrimitive(GLenum primitive)
 {
     switch (primitive) {
-    case GL_LINES:
-        return 2;
-    case GL_TRIANGLES:
-        return 3;
-    case GL_QUADS:
-        return 4;
-    default:
-        return 0;
+    case GL_LINES: return 2;
+    case GL_TRIANGLES: return 3;
+    case GL_QUADS: return 4;
+    default: return 0;
     }
 }
 
 BatchVertex toBatch(const ArrivedVertex& v)
 {
-    return {v.clip[0], v.clip[1], v.clip[2], v.clip[3],
-            v.colour[0], v.colour[1], v.colour[2], v.colour[3],
-            v.texCoord[0], v.texCoord[1], v.fogDistance};
+    return {v.clip[0],   v.clip[1],   v.clip[2],     v.clip[3],     v.colour[0],  v.colour[1],
+            v.colour[2], v.colour[3], v.texCoord[0], v.texCoord[1], v.fogDistance};
 }
 
 ArrivedVertex between(const ArrivedVertex& a, const ArrivedVertex& b, float t)
@@ -100,10 +95,8 @@ void emitLine(ArrivedVertex a, ArrivedVertex b)
         out.y += side * halfY * v.clip[3];
         return out;
     };
-    const BatchVertex corners[4] = {shifted(a, -1.0f), shifted(b, -1.0f), shifted(b, 1.0f),
-                                    shifted(a, 1.0f)};
-    const BatchVertex triangles[6] = {corners[0], corners[1], corners[2],
-                                      corners[0], corners[2], corners[3]};
+    const BatchVertex corners[4] = {shifted(a, -1.0f), shifted(b, -1.0f), shifted(b, 1.0f), shifted(a, 1.0f)};
+    const BatchVertex triangles[6] = {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]};
     gl.batch.add(gl.primitiveState, triangles, 6);
 }
 
@@ -166,10 +159,7 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
         completePrimitive();
 }
 
-void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
-{
-    context().colour = {red, green, blue, 1.0f};
-}
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue) { context().colour = {red, green, blue, 1.0f}; }
 
 void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {

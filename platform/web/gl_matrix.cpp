@@ -8,10 +8,7 @@
 
 namespace gl11 {
 
-Matrix identityMatrix()
-{
-    return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-}
+Matrix identityMatrix() { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 
 Matrix operator*(const Matrix& left, const Matrix& right)
 {
@@ -120,10 +117,22 @@ void glRotatef(GLfloat degrees, GLfloat x, GLfloat y, GLfloat z)
     const float radians = degrees * std::numbers::pi_v<float> / 180.0f;
     const float c = std::cos(radians), s = std::sin(radians), t = 1.0f - c;
     Matrix rotation{{
-        x * x * t + c,     y * x * t + z * s, z * x * t - y * s, 0,
-        x * y * t - z * s, y * y * t + c,     z * y * t + x * s, 0,
-        x * z * t + y * s, y * z * t - x * s, z * z * t + c,     0,
-        0,                 0,                 0,                 1,
+        x * x * t + c,
+        y * x * t + z * s,
+        z * x * t - y * s,
+        0,
+        x * y * t - z * s,
+        y * y * t + c,
+        z * y * t + x * s,
+        0,
+        x * z * t + y * s,
+        y * z * t - x * s,
+        z * z * t + c,
+        0,
+        0,
+        0,
+        0,
+        1,
     }};
     multiplyCurrent(rotation);
 }

@@ -39,12 +39,19 @@ void setCapability(GLenum name, bool on)
 }
 
 // The factors OpenGL 1.1 takes on each side of glBlendFunc.
-constexpr std::initializer_list<GLenum> sourceFactors{
-    GL_ZERO, GL_ONE, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
-    GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE};
-constexpr std::initializer_list<GLenum> destinationFactors{
-    GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
-    GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
+constexpr std::initializer_list<GLenum> sourceFactors{GL_ZERO,
+                                                      GL_ONE,
+                                                      GL_DST_COLOR,
+                                                      GL_ONE_MINUS_DST_COLOR,
+                                                      GL_SRC_ALPHA,
+                                                      GL_ONE_MINUS_SRC_ALPHA,
+                                                      GL_DST_ALPHA,
+                                                      GL_ONE_MINUS_DST_ALPHA,
+                                                      GL_SRC_ALPHA_SATURATE};
+constexpr std::initializer_list<GLenum> destinationFactors{GL_ZERO,      GL_ONE,
+                                                           GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+                                                           GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA,
+                                                           GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
 
 constexpr GLbitfield clearableBuffers = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
 // Accumulation and stencil: OpenGL 1.1 names them, the canvas has neither.
@@ -137,17 +144,10 @@ void glFogf(GLenum name, GLfloat value)
         }
         gl.fogDensity = value;
         return;
-    case GL_FOG_START:
-        gl.fogStart = value;
-        return;
-    case GL_FOG_END:
-        gl.fogEnd = value;
-        return;
-    case GL_FOG_MODE:
-        glFogi(name, GLint(value));
-        return;
-    default:
-        recordError(GL_INVALID_ENUM);
+    case GL_FOG_START: gl.fogStart = value; return;
+    case GL_FOG_END: gl.fogEnd = value; return;
+    case GL_FOG_MODE: glFogi(name, GLint(value)); return;
+    default: recordError(GL_INVALID_ENUM);
     }
 }
 
@@ -227,10 +227,7 @@ void glFlush()
         submitBatch();
 }
 
-void glFinish()
-{
-    glFlush();
-}
+void glFinish() { glFlush(); }
 
 void glClear(GLbitfield mask)
 {
@@ -242,7 +239,6 @@ void glClear(GLbitfield mask)
     }
     submitBatch();
     const Context& gl = context();
-    webglClear((mask & GL_COLOR_BUFFER_BIT) != 0, (mask & GL_DEPTH_BUFFER_BIT) != 0,
-               gl.clearColour[0], gl.clearColour[1], gl.clearColour[2], gl.clearColour[3],
-               gl.clearDepth);
+    webglClear((mask & GL_COLOR_BUFFER_BIT) != 0, (mask & GL_DEPTH_BUFFER_BIT) != 0, gl.clearColour[0],
+               gl.clearColour[1], gl.clearColour[2], gl.clearColour[3], gl.clearDepth);
 }

@@ -67,12 +67,12 @@ void glTexParameteri(GLenum target, GLenum name, GLint value)
     }
     TextureObject& texture = textureNamed(context().boundTexture);
     const GLenum setting = GLenum(value);
-    const bool valid =
-        (name == GL_TEXTURE_MIN_FILTER &&
-         oneOf(setting, {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
-                         GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR})) ||
-        (name == GL_TEXTURE_MAG_FILTER && oneOf(setting, {GL_NEAREST, GL_LINEAR})) ||
-        ((name == GL_TEXTURE_WRAP_S || name == GL_TEXTURE_WRAP_T) && oneOf(setting, {GL_CLAMP, GL_REPEAT}));
+    const bool valid = (name == GL_TEXTURE_MIN_FILTER &&
+                        oneOf(setting, {GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                        GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR})) ||
+                       (name == GL_TEXTURE_MAG_FILTER && oneOf(setting, {GL_NEAREST, GL_LINEAR})) ||
+                       ((name == GL_TEXTURE_WRAP_S || name == GL_TEXTURE_WRAP_T) &&
+                        oneOf(setting, {GL_CLAMP, GL_REPEAT}));
     if (!valid) {
         recordError(GL_INVALID_ENUM);
         return;
@@ -87,14 +87,13 @@ void glTexParameteri(GLenum target, GLenum name, GLint value)
         texture.wrapT = value;
 }
 
-GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format,
-                        GLenum type, const void* data)
+GLint gluBuild2DMipmaps(GLenum target, GLint components, GLint width, GLint height, GLenum format, GLenum type,
+                        const void* data)
 {
     if (target != GL_TEXTURE_2D || format != GL_RGBA || type != GL_UNSIGNED_BYTE ||
         (components != 4 && components != GLint(GL_RGBA)))
         return gluInvalidEnum;
-    if (!powerOfTwo(width) || !powerOfTwo(height) || width > maximumTextureSide ||
-        height > maximumTextureSide || !data)
+    if (!powerOfTwo(width) || !powerOfTwo(height) || width > maximumTextureSide || height > maximumTextureSide || !data)
         return gluInvalidValue;
     if (!outsidePrimitive())
         return 0;

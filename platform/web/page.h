@@ -25,8 +25,7 @@ void webEnded(int32_t status);
 // Audio output of one device: an id of 1 or more, 0 without Web Audio,
 // -1 when the page cannot make an audio context.
 int32_t webAudioOpen(int32_t sampleRate);
-void webAudioQueue(int32_t output, uint32_t tag, const void* data, uint32_t bytes,
-                   int32_t channels, int32_t bits);
+void webAudioQueue(int32_t output, uint32_t tag, const void* data, uint32_t bytes, int32_t channels, int32_t bits);
 void webAudioPause(int32_t output, int32_t paused);
 void webAudioReset(int32_t output);
 void webAudioClose(int32_t output);

@@ -19,12 +19,11 @@ int cursorCount = 0;  // the cursor shows while this is 0 or more
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type)
 {
     const bool yesNo = (type & buttonsMask) == MB_YESNO;
-    return webMessageBox(text ? text : "", caption ? caption : "Error", yesNo ? 1 : 0,
-                         waitingAllowed() ? 1 : 0);
+    return webMessageBox(text ? text : "", caption ? caption : "Error", yesNo ? 1 : 0, waitingAllowed() ? 1 : 0);
 }
 
-HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR, DWORD style, int x, int y, int width, int height,
-                     HWND, HMENU, HINSTANCE, LPVOID)
+HWND CreateWindowExA(DWORD, LPCSTR, LPCSTR, DWORD style, int x, int y, int width, int height, HWND, HMENU, HINSTANCE,
+                     LPVOID)
 {
     auto window = std::make_unique<PlatformWindow>();
     window->wholePage = (style & WS_MAXIMIZE) != 0;

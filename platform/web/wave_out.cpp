@@ -21,7 +21,7 @@
 struct PlatformWaveOut {
     LPWAVECALLBACK callback = nullptr;
     DWORD_PTR instance = 0;
-    int32_t output = 0;     // the page's audio output
+    int32_t output = 0;  // the page's audio output
     WAVEFORMATEX format{};
     bool open = true;
     // Queued buffers, linked through lpNext; the head is playing.
@@ -83,8 +83,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webWaveBufferPlayed(int32_t output, uint32_
     deliver(device, WOM_DONE, takeHead(device));
 }
 
-MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* format,
-                     DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
+MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags)
 {
     if (const MMRESULT bad = wave_checks::checkOpen(format, flags, playedRates))
         return bad;

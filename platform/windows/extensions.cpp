@@ -18,11 +18,11 @@ const char* lastPlatformError()
     const DWORD error = GetLastError();
     if (error == ERROR_SUCCESS)
         return "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                  0, lastMessage, messageSize, nullptr);
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                  lastMessage, messageSize, nullptr);
     // The system's text ends with a line break.
-    while (length > 0 && (lastMessage[length - 1] == '\r' || lastMessage[length - 1] == '\n' ||
-                          lastMessage[length - 1] == ' '))
+    while (length > 0 &&
+           (lastMessage[length - 1] == '\r' || lastMessage[length - 1] == '\n' || lastMessage[length - 1] == ' '))
         --length;
     if (length == 0)
         std::snprintf(lastMessage, messageSize, "system error %lu", static_cast<unsigned long>(error));

@@ -139,8 +139,10 @@ api68_t* api68_init(api68_setup* setup)
         // What was not read is not known: writing the file back would put
         // defaults over the values past the bound.
         instance->keepConfigFile = true;
-        debugMessage(instance, "api68: [%s/%s] is longer than %llu bytes: the rest is ignored, and the file is not "
-                     "written back", configPath, configFileName, static_cast<unsigned long long>(longestConfigFile));
+        debugMessage(instance,
+                     "api68: [%s/%s] is longer than %llu bytes: the rest is ignored, and the file is not "
+                     "written back",
+                     configPath, configFileName, static_cast<unsigned long long>(longestConfigFile));
     }
     instance->samplingRate = rateFor(setup, instance->config);
     if (setup)
@@ -160,7 +162,8 @@ void api68_shutdown(api68_t* instance)
             Config68 kept = instance->config;
             kept.version = libraryVersion;
             if (instance->samplingRate)
-                kept.totalTime = std::min<std::int64_t>(kept.totalTime + std::int64_t(instance->framesPlayed / instance->samplingRate),
+                kept.totalTime = std::min<std::int64_t>(kept.totalTime + std::int64_t(instance->framesPlayed /
+                                                                                      instance->samplingRate),
                                                         configKey("total_time").highest);
             if (!writeConfig(kept, instance->userPath)) {
                 char reason[errorMessageLimit];
@@ -268,10 +271,7 @@ const char* api68_error(api68_t* instance)
     return processErrors().take(detached) ? detached : nullptr;
 }
 
-int api68_tracks(api68_t* instance)
-{
-    return instance && instance->loaded ? instance->loaded->music_count : -1;
-}
+int api68_tracks(api68_t* instance) { return instance && instance->loaded ? instance->loaded->music_count : -1; }
 
 int api68_music_info(api68_t* instance, api68_music_info_t* info, int track)
 {
@@ -323,10 +323,7 @@ int api68_music_info(api68_t* instance, api68_music_info_t* info, int track)
     return 0;
 }
 
-unsigned int api68_sampling_rate(api68_t* instance)
-{
-    return instance ? instance->samplingRate : 0;
-}
+unsigned int api68_sampling_rate(api68_t* instance) { return instance ? instance->samplingRate : 0; }
 
 int api68_set_register_log(api68_t* instance, api68_register_log_t handler, void* cookie)
 {
@@ -347,22 +344,14 @@ int api68_set_machine(api68_t* instance, int machine)
     case API68_MACHINE_AUTO: instance->machine.forceModel(std::nullopt); break;
     case API68_MACHINE_ST: instance->machine.forceModel(AtariModel::st); break;
     case API68_MACHINE_STE: instance->machine.forceModel(AtariModel::ste); break;
-    default:
-        recordError("api68_set_machine: no machine [%d]", machine);
-        return -1;
+    default: recordError("api68_set_machine: no machine [%d]", machine); return -1;
     }
     debugMessage(instance, "api68: machine [%d] from the next track on", machine);
     return 0;
 }
 
-int api68_version(void)
-{
-    return zr::versionNumber;
-}
+int api68_version(void) { return zr::versionNumber; }
 
-const char* api68_version_text(void)
-{
-    return zr::versionText;
-}
+const char* api68_version_text(void) { return zr::versionText; }
 
 }  // extern "C"

@@ -11,7 +11,7 @@
 namespace sc68 {
 namespace {
 
-constexpr std::time_t staleSeconds = 60;    // a temporary file older than this may be a killed write's
+constexpr std::time_t staleSeconds = 60;  // a temporary file older than this may be a killed write's
 // A temporary file is named after the file, with a mark of ours and six
 // letters or digits ("config.txt.sc68-k3X9qB"), so that no file of the
 // user's ("config.txt.backup") is taken for one.

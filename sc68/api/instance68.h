@@ -29,23 +29,23 @@ struct api68_s {
     void* debugCookie;
     std::uint32_t samplingRate;
 
-    sc68::disk* loaded;       // the disk, or none
+    sc68::disk* loaded;  // the disk, or none
     sc68::Request request;
-    int requestedTrack;       // 1 .. tracks, with Request::start
-    int track;                // the track playing, 1 .. tracks; 0 when none
+    int requestedTrack;         // 1 .. tracks, with Request::start
+    int track;                  // the track playing, 1 .. tracks; 0 when none
     std::uint64_t trackPasses;  // passes before the track playing ends
     std::uint64_t trackFrames;  // output frames it lasts: trackPasses / frequency seconds, to the nearest frame
     std::uint64_t trackHanded;  // of these, frames handed out so far
 
     sc68::Machine68 machine;
-    std::int16_t* passFrames;   // frames of the latest pass (left, right)
-    std::uint32_t passCapacity; // frames passFrames holds
-    std::uint32_t passCount;    // frames the latest pass made
-    std::uint32_t passHanded;   // of these, frames already handed out
-    std::uint64_t framesPlayed; // for "total_time"
+    std::int16_t* passFrames;    // frames of the latest pass (left, right)
+    std::uint32_t passCapacity;  // frames passFrames holds
+    std::uint32_t passCount;     // frames the latest pass made
+    std::uint32_t passHanded;    // of these, frames already handed out
+    std::uint64_t framesPlayed;  // for "total_time"
 
-    sc68::MemoryHandlers memory;  // the setup's handlers
-    sc68::ErrorList errors;       // what went wrong in its calls
+    sc68::MemoryHandlers memory;              // the setup's handlers
+    sc68::ErrorList errors;                   // what went wrong in its calls
     char errorText[sc68::errorMessageLimit];  // the message api68_error handed out last
 };
 

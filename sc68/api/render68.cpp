@@ -29,8 +29,9 @@ int trackAfter(const api68_t* instance, int track)
 }
 
 constexpr const char* routineNames[] = {"init", "play", "exit", "interrupt"};
-constexpr const char* faultNames[] = {"address error", "illegal instruction", "privilege violation",
-                                      "line A opcode", "line F opcode", "double fault (processor halted)",
+constexpr const char* faultNames[] = {"address error",          "illegal instruction",
+                                      "privilege violation",    "line A opcode",
+                                      "line F opcode",          "double fault (processor halted)",
                                       "did not return in time", "STE register written on an ST"};
 
 // What the track's code ran into since the last look, once per kind: into
@@ -50,14 +51,15 @@ void reportFaults(api68_t* instance)
                           "the STE plays it",
                           faultNames[int(kind)], record.address & 0xFFFFFF, routineNames[int(record.routine)], where);
         else if (kind == ReplayFault::overrun)
-            std::snprintf(message, sizeof message, "replay fault: %s routine at $%06X %s%s", routineNames[int(record.routine)],
-                          record.pc, faultNames[int(kind)], where);
+            std::snprintf(message, sizeof message, "replay fault: %s routine at $%06X %s%s",
+                          routineNames[int(record.routine)], record.pc, faultNames[int(kind)], where);
         else if (kind == ReplayFault::addressError)
             std::snprintf(message, sizeof message, "replay fault: %s at $%06X (access to $%06X) in the %s routine%s",
-                          faultNames[int(kind)], record.pc, record.address & 0xFFFFFF, routineNames[int(record.routine)], where);
+                          faultNames[int(kind)], record.pc, record.address & 0xFFFFFF,
+                          routineNames[int(record.routine)], where);
         else
-            std::snprintf(message, sizeof message, "replay fault: %s at $%06X in the %s routine%s", faultNames[int(kind)],
-                          record.pc, routineNames[int(record.routine)], where);
+            std::snprintf(message, sizeof message, "replay fault: %s at $%06X in the %s routine%s",
+                          faultNames[int(kind)], record.pc, routineNames[int(record.routine)], where);
         recordError("%s", message);
         sc68::debugMessage(instance, "api68: %s", message);
     }
@@ -150,7 +152,8 @@ extern "C" int api68_render_counted(api68_t* instance, void* buffer, int frames,
         }
         // The track ends at its length, which may fall before its last pass's end.
         const std::uint64_t left = instance->trackFrames - instance->trackHanded;
-        std::uint32_t take = std::min<std::uint32_t>(std::uint32_t(frames - count), instance->passCount - instance->passHanded);
+        std::uint32_t take = std::min<std::uint32_t>(std::uint32_t(frames - count),
+                                                     instance->passCount - instance->passHanded);
         take = std::uint32_t(std::min<std::uint64_t>(take, left));
         std::memcpy(out + 2 * count, instance->passFrames + 2 * instance->passHanded, take * 2 * sizeof(std::int16_t));
         count += int(take);

@@ -7,7 +7,7 @@
 
 namespace sc68::amiga_beam {
 
-constexpr std::uint32_t vposr = 0x004;   // offsets in the custom chip area
+constexpr std::uint32_t vposr = 0x004;  // offsets in the custom chip area
 constexpr std::uint32_t vhposr = 0x006;
 
 constexpr std::uint64_t cyclesPerColourClock = 2;
@@ -26,10 +26,7 @@ constexpr std::uint32_t horizontal(std::uint64_t cycle)
 }
 
 // VPOSR: LOF, Agnus id, and the vertical position's bit 8.
-constexpr std::uint16_t readVposr(std::uint64_t cycle)
-{
-    return std::uint16_t(longFrame | (line(cycle) >> 8 & 1));
-}
+constexpr std::uint16_t readVposr(std::uint64_t cycle) { return std::uint16_t(longFrame | (line(cycle) >> 8 & 1)); }
 
 // VHPOSR: vertical position bits 7-0, horizontal position in colour clocks.
 constexpr std::uint16_t readVhposr(std::uint64_t cycle)

@@ -8,10 +8,10 @@
 namespace sc68 {
 namespace {
 
-constexpr std::uint16_t sideMask = 0x1F;   // left and right: five data bits
-constexpr std::uint16_t toneMask = 0x0F;   // treble and bass: four
-constexpr std::uint16_t mixMask = 0x03;    // mix: two
-constexpr double highestCorner = 0.45;     // of the output rate: a corner above it is moved down to it
+constexpr std::uint16_t sideMask = 0x1F;  // left and right: five data bits
+constexpr std::uint16_t toneMask = 0x0F;  // treble and bass: four
+constexpr std::uint16_t mixMask = 0x03;   // mix: two
+constexpr double highestCorner = 0.45;    // of the output rate: a corner above it is moved down to it
 constexpr double ln10 = 2.30258509299404568402;
 
 // 10^(dB / 20), in math68's arithmetic: the same on every build.
@@ -60,10 +60,7 @@ double Lmc1992::volumeDecibels(const Settings& settings, int side)
     return decibelsPerStep * (master + own);
 }
 
-double Lmc1992::toneDecibels(int setting)
-{
-    return decibelsPerStep * (std::min(setting, strongestTone) - flatTone);
-}
+double Lmc1992::toneDecibels(int setting) { return decibelsPerStep * (std::min(setting, strongestTone) - flatTone); }
 
 bool Lmc1992::command(std::uint16_t bits, std::uint64_t cycle)
 {

@@ -41,9 +41,9 @@ namespace sc68 {
 
 // Command fields, as bits of the 11-bit command.
 namespace lmc1992_command {
-constexpr int addressShift = 9;        // bits 10-9: device address
-constexpr std::uint16_t address = 2;   // %10: the LMC1992
-constexpr int functionShift = 6;       // bits 8-6: function
+constexpr int addressShift = 9;       // bits 10-9: device address
+constexpr std::uint16_t address = 2;  // %10: the LMC1992
+constexpr int functionShift = 6;      // bits 8-6: function
 constexpr std::uint16_t dataMask = 0x3F;
 constexpr std::uint16_t mix = 0, bass = 1, treble = 2, master = 3, right = 4, left = 5;
 // A whole command: function and data under the device's address.
@@ -54,17 +54,17 @@ constexpr std::uint16_t make(std::uint16_t function, std::uint16_t data)
 }  // namespace lmc1992_command
 
 class Lmc1992 final : public OutputStage {
-  public:
-    static constexpr int loudestMaster = 40;   // 0 dB
-    static constexpr int loudestSide = 20;     // 0 dB
-    static constexpr int flatTone = 6;         // 0 dB
-    static constexpr int strongestTone = 12;   // +12 dB
+public:
+    static constexpr int loudestMaster = 40;  // 0 dB
+    static constexpr int loudestSide = 20;    // 0 dB
+    static constexpr int flatTone = 6;        // 0 dB
+    static constexpr int strongestTone = 12;  // +12 dB
     static constexpr int mixWithYm = 1;
     static constexpr int mixDmaOnly = 2;
     static constexpr double decibelsPerStep = 2.0;
     static constexpr double bassCorner = 50.0;       // Hz
     static constexpr double trebleCorner = 15000.0;  // Hz
-    static constexpr int pendingLimit = 64;  // commands waiting for their output sample
+    static constexpr int pendingLimit = 64;          // commands waiting for their output sample
 
     struct Settings {
         int master = loudestMaster;
@@ -103,7 +103,7 @@ class Lmc1992 final : public OutputStage {
 
     void process(float* left, float* right, std::uint32_t count, std::uint64_t first) override;
 
-  private:
+private:
     // A first-order section y = c0 x + c1 x' - d1 y' (primes: the previous sample).
     struct Shelf {
         float c0 = 1.0f, c1 = 0.0f, d1 = 0.0f;
@@ -118,7 +118,7 @@ class Lmc1992 final : public OutputStage {
     void apply(const Settings& settings);
     void run(float* samples[2], std::uint32_t from, std::uint32_t to);
 
-    Settings latest_;   // as commanded
+    Settings latest_;  // as commanded
     Change pending_[pendingLimit];
     int pendingFirst_ = 0;
     int pendingCount_ = 0;

@@ -9,12 +9,12 @@ namespace sc68 {
 namespace {
 
 constexpr std::uint8_t stopped = 0x0;
-constexpr std::uint8_t eventCount = 0x8;        // TACR / TBCR control 8
-constexpr std::uint8_t prescaleSelect = 0x7;     // control bits 2-0 (pulse-width modes share them)
-constexpr std::uint8_t timerModeBits = 0x0F;     // TACR / TBCR bits 3-0
-constexpr std::uint8_t vectorBits = 0xF8;        // VR bits 7-3; bits 2-0 read 0
-constexpr std::uint8_t vectorBase = 0xF0;        // VR bits 7-4: the vector's high nibble
-constexpr std::uint8_t absent = 0xFF;            // what a read finds where no register is
+constexpr std::uint8_t eventCount = 0x8;      // TACR / TBCR control 8
+constexpr std::uint8_t prescaleSelect = 0x7;  // control bits 2-0 (pulse-width modes share them)
+constexpr std::uint8_t timerModeBits = 0x0F;  // TACR / TBCR bits 3-0
+constexpr std::uint8_t vectorBits = 0xF8;     // VR bits 7-3; bits 2-0 read 0
+constexpr std::uint8_t vectorBase = 0xF0;     // VR bits 7-4: the vector's high nibble
+constexpr std::uint8_t absent = 0xFF;         // what a read finds where no register is
 
 // Timer clocks per prescaler pulse, by control bits 2-0.
 constexpr std::uint32_t prescales[8] = {0, 4, 10, 16, 50, 64, 100, 200};
@@ -108,13 +108,10 @@ std::uint64_t Mfp68901::pulsesBefore(const Timer& timer, std::uint64_t cycle) co
 std::uint64_t Mfp68901::pulsesBefore(const Timer& timer, std::uint64_t cycle, std::uint64_t clocks) const
 {
     switch (timer.pulses) {
-    case Pulses::prescaler:
-        return clocks > timer.phase ? (clocks - timer.phase - 1) / timer.prescale + 1 : 0;
-    case Pulses::timerBInput:
-        return std::max(timerBEvents_.eventsBefore(timerBEvents_.context, cycle), timer.base);
+    case Pulses::prescaler: return clocks > timer.phase ? (clocks - timer.phase - 1) / timer.prescale + 1 : 0;
+    case Pulses::timerBInput: return std::max(timerBEvents_.eventsBefore(timerBEvents_.context, cycle), timer.base);
     case Pulses::timerAInput:
-    case Pulses::none:
-        break;
+    case Pulses::none: break;
     }
     return timer.base;  // nothing counted but by calls
 }
@@ -130,8 +127,7 @@ std::uint64_t Mfp68901::cycleOfPulse(const Timer& timer, std::uint64_t index) co
         return cycleOfClock(timer.phase + index * timer.prescale);
     case Pulses::timerBInput: return timerBEvents_.cycleOfEvent(timerBEvents_.context, index);
     case Pulses::timerAInput:
-    case Pulses::none:
-        break;
+    case Pulses::none: break;
     }
     return never;
 }
@@ -282,10 +278,7 @@ void Mfp68901::timerAEvent(std::uint64_t cycle)
 
 // GPIP.
 
-std::uint8_t Mfp68901::gpipLevels() const
-{
-    return std::uint8_t((gpip_ & ddr_) | (inputs_ & ~ddr_));
-}
+std::uint8_t Mfp68901::gpipLevels() const { return std::uint8_t((gpip_ & ddr_) | (inputs_ & ~ddr_)); }
 
 // The transition detectors see each line exclusive-or its AER bit and fire
 // when that goes from 1 to 0. `before` is what they saw before the change.
@@ -311,10 +304,7 @@ void Mfp68901::setGpipInput(int bit, bool high, std::uint64_t cycle)
 
 // Interrupts.
 
-void Mfp68901::raise(int channel)
-{
-    ipr_ |= std::uint16_t(ier_ & channelBit(channel));
-}
+void Mfp68901::raise(int channel) { ipr_ |= std::uint16_t(ier_ & channelBit(channel)); }
 
 std::uint16_t Mfp68901::requesting() const
 {
@@ -439,11 +429,26 @@ void Mfp68901::write(std::uint32_t offset, std::uint8_t value, std::uint64_t cyc
     cycle = std::max(cycle, now_);
     const std::uint8_t edges = gpipLevels() ^ aer_;
     switch (offset) {
-    case gpip: gpip_ = value; gpipChanged(edges); break;
-    case aer: aer_ = value; gpipChanged(edges); break;
-    case ddr: ddr_ = value; gpipChanged(edges); break;
-    case iera: ier_ = withHigh(ier_, value); ipr_ &= ier_; break;
-    case ierb: ier_ = withLow(ier_, value); ipr_ &= ier_; break;
+    case gpip:
+        gpip_ = value;
+        gpipChanged(edges);
+        break;
+    case aer:
+        aer_ = value;
+        gpipChanged(edges);
+        break;
+    case ddr:
+        ddr_ = value;
+        gpipChanged(edges);
+        break;
+    case iera:
+        ier_ = withHigh(ier_, value);
+        ipr_ &= ier_;
+        break;
+    case ierb:
+        ier_ = withLow(ier_, value);
+        ipr_ &= ier_;
+        break;
     case ipra: ipr_ &= withHigh(0x00FF, value); break;
     case iprb: ipr_ &= withLow(0xFF00, value); break;
     case isra: isr_ &= withHigh(0x00FF, value); break;

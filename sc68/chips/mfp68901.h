@@ -93,11 +93,11 @@ constexpr int count = 16;
 }  // namespace mfp_channel
 
 class Mfp68901 {
-  public:
+public:
     static constexpr std::uint32_t timerClock = 2457600;  // Hz
     static constexpr int interruptLevel68k = 6;
     static constexpr std::uint64_t never = ~std::uint64_t{0};
-    static constexpr int timerCount = 4;  // A, B, C, D
+    static constexpr int timerCount = 4;                          // A, B, C, D
     static constexpr std::uint8_t softwareEndOfInterrupt = 0x08;  // VR bit 3 (S)
 
     // Called whenever interruptRequested() may have changed.
@@ -163,12 +163,12 @@ class Mfp68901 {
     // The level of GPIP input `bit` (0-7) from `cycle` on.
     void setGpipInput(int bit, bool high, std::uint64_t cycle);
 
-  private:
+private:
     enum class Pulses : std::uint8_t {
-        none,        // stopped, or an input that does not move
-        prescaler,   // delay mode: one pulse every `prescale` timer clocks
-        timerBInput, // event mode on timer B: the event source's transitions
-        timerAInput, // event mode on timer A: timerAEvent calls
+        none,         // stopped, or an input that does not move
+        prescaler,    // delay mode: one pulse every `prescale` timer clocks
+        timerBInput,  // event mode on timer B: the event source's transitions
+        timerAInput,  // event mode on timer A: timerAEvent calls
     };
 
     struct Timer {
@@ -176,8 +176,8 @@ class Mfp68901 {
         std::uint8_t data = 0;     // the data register (0 counts 256)
         int counter = 256;         // the main counter (1-256) when pulse `base` was still to come
         Pulses pulses = Pulses::none;
-        std::uint64_t base = 0;    // pulses are numbered from the last change of mode
-        std::uint64_t phase = 0;   // prescaler: the timer clock of pulse 0
+        std::uint64_t base = 0;   // pulses are numbered from the last change of mode
+        std::uint64_t phase = 0;  // prescaler: the timer clock of pulse 0
         std::uint32_t prescale = 1;
         // Delay mode: the cycle of the next timeout (cycleOfPulse of pulse
         // base + counter - 1), never when stopped or counting calls; 0 in
@@ -211,17 +211,17 @@ class Mfp68901 {
     std::uint8_t gpipLevels() const;
     void gpipChanged(std::uint8_t before);
     void raise(int channel);
-    std::uint16_t requesting() const;  // channels that request an interrupt now
+    std::uint16_t requesting() const;              // channels that request an interrupt now
     std::uint16_t channelsThatCanRequest() const;  // enabled, unmasked, above those in service
     void interruptsChanged();
 
     Timer timers_[timerCount];
     std::uint8_t gpip_ = 0, aer_ = 0, ddr_ = 0, vr_ = 0;
-    std::uint8_t inputs_ = 0xFF;   // the GPIP lines as the board drives them
+    std::uint8_t inputs_ = 0xFF;                           // the GPIP lines as the board drives them
     std::uint16_t ier_ = 0, ipr_ = 0, isr_ = 0, imr_ = 0;  // A in bits 15-8, B in 7-0
-    std::uint64_t now_ = 0;        // everything before this cycle has been applied
-    std::uint64_t clockOrigin_ = 0;  // the reset's cycle: timer clock 0 falls there
-    std::uint64_t firstTimeout_ = never;  // the earliest timeoutCycle of the four
+    std::uint64_t now_ = 0;                                // everything before this cycle has been applied
+    std::uint64_t clockOrigin_ = 0;                        // the reset's cycle: timer clock 0 falls there
+    std::uint64_t firstTimeout_ = never;                   // the earliest timeoutCycle of the four
     bool presentedRequest_ = false;
 
     std::uint32_t cpuClock_ = unattachedClock;

@@ -81,10 +81,16 @@ bool Paula::read(std::uint32_t offset, std::uint64_t cycle, std::uint16_t& value
 {
     using namespace amiga_register;
     switch (offset) {
-    case dmaconr: runUntil(cycle); value = dmacon_ & 0x07FF; return true;
+    case dmaconr:
+        runUntil(cycle);
+        value = dmacon_ & 0x07FF;
+        return true;
     case adkconr: value = adkcon_; return true;
     case intenar: value = intena_; return true;
-    case intreqr: runUntil(cycle); value = intreq_; return true;
+    case intreqr:
+        runUntil(cycle);
+        value = intreq_;
+        return true;
     default: return false;
     }
 }
@@ -99,7 +105,10 @@ bool Paula::write(std::uint32_t offset, std::uint16_t value, std::uint64_t cycle
         return true;
     }
     switch (offset) {
-    case dmacon: runUntil(cycle); setDmacon(value, cycle); return true;
+    case dmacon:
+        runUntil(cycle);
+        setDmacon(value, cycle);
+        return true;
     case intena:
         runUntil(cycle);
         intena_ = applySetClear(intena_, value, 0x7FFF);

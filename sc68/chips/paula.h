@@ -44,7 +44,7 @@ constexpr std::uint32_t audLch = 0x0, audLcl = 0x2, audLen = 0x4, audPer = 0x6, 
 }  // namespace amiga_register
 
 class Paula {
-  public:
+public:
     static constexpr std::uint32_t colourClock = 3546895;  // Hz (PAL)
     static constexpr int cyclesPerColourClock = 2;         // 68000 cycles
     static constexpr int channelCount = 4;
@@ -85,27 +85,27 @@ class Paula {
     // The interrupt level Paula presents to the processor, 0 (none) to 6.
     int interruptLevel() const;
 
-  private:
+private:
     struct Channel {
         // Registers as written.
-        std::uint32_t location = 0;  // AUDxLCH:AUDxLCL
-        std::uint16_t length = 0;    // AUDxLEN, words (0: 65536)
-        std::uint16_t period = 0;    // AUDxPER, colour clocks per sample
-        std::uint16_t volume = 0;    // AUDxVOL (values above 64 play as 64)
-        std::uint16_t data = 0;      // AUDxDAT
-        int heardVolume = 0;         // the volume as played: 0-64
+        std::uint32_t location = 0;                     // AUDxLCH:AUDxLCL
+        std::uint16_t length = 0;                       // AUDxLEN, words (0: 65536)
+        std::uint16_t period = 0;                       // AUDxPER, colour clocks per sample
+        std::uint16_t volume = 0;                       // AUDxVOL (values above 64 play as 64)
+        std::uint16_t data = 0;                         // AUDxDAT
+        int heardVolume = 0;                            // the volume as played: 0-64
         std::uint32_t tickCycles = 2 * shortestPeriod;  // cycles a sample lasts: the period as played
         // Playing state.
-        bool dma = false;            // playing from chip RAM
-        bool manual = false;         // playing words written into AUDxDAT
-        bool dataWritten = false;    // AUDxDAT holds a word not yet played
-        std::uint32_t pointer = 0;   // next word of the block
-        std::uint32_t wordsLeft = 0; // words of the block not yet taken
-        std::uint16_t word = 0;      // the word being played
-        int half = 2;                // next byte of `word`: 0 high, 1 low, 2 none left
-        std::int8_t sample = 0;      // the byte on the output
-        int level = 0;               // sample * volume as the output has it
-        std::uint64_t next = never;  // cycle of the next sample
+        bool dma = false;             // playing from chip RAM
+        bool manual = false;          // playing words written into AUDxDAT
+        bool dataWritten = false;     // AUDxDAT holds a word not yet played
+        std::uint32_t pointer = 0;    // next word of the block
+        std::uint32_t wordsLeft = 0;  // words of the block not yet taken
+        std::uint16_t word = 0;       // the word being played
+        int half = 2;                 // next byte of `word`: 0 high, 1 low, 2 none left
+        std::int8_t sample = 0;       // the byte on the output
+        int level = 0;                // sample * volume as the output has it
+        std::uint64_t next = never;   // cycle of the next sample
     };
 
     void tick(int n, std::uint64_t at);

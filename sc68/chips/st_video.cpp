@@ -34,10 +34,7 @@ std::uint8_t StVideo::read(std::uint32_t offset, std::uint64_t cycle) const
     }
 }
 
-void StVideo::write(std::uint32_t offset, std::uint8_t value, std::uint64_t)
-{
-    registers_[offset] = value;
-}
+void StVideo::write(std::uint32_t offset, std::uint8_t value, std::uint64_t) { registers_[offset] = value; }
 
 std::uint32_t StVideo::counter(std::uint64_t cycle) const
 {

@@ -48,7 +48,7 @@ constexpr std::uint8_t fourMegabytes = 0x0A;  // two banks of 2 MiB
 }  // namespace st_memory_configuration
 
 class StVideo {
-  public:
+public:
     enum class Model : std::uint8_t { st, ste };
 
     static constexpr std::uint32_t cyclesPerLine = 512;
@@ -56,11 +56,12 @@ class StVideo {
     static constexpr std::uint32_t cyclesPerFrame = cyclesPerLine * linesPerFrame;
     static constexpr std::uint32_t firstDisplayedLine = 63;
     static constexpr std::uint32_t displayedLines = 200;
-    static constexpr std::uint32_t displayStart = 56;  // cycle of a displayed line where its 320 cycles of picture begin
-    static constexpr std::uint32_t displayEnd = 376;   // ... and end: the display-enable signal falls
+    static constexpr std::uint32_t displayStart =
+        56;                                           // cycle of a displayed line where its 320 cycles of picture begin
+    static constexpr std::uint32_t displayEnd = 376;  // ... and end: the display-enable signal falls
     static constexpr std::uint32_t bytesPerLine = 160;
-    static constexpr int interruptLevel68k = 4;        // the vertical blank's
-    static constexpr std::uint8_t fiftyHertz = 0x02;   // sync mode bit 1
+    static constexpr int interruptLevel68k = 4;       // the vertical blank's
+    static constexpr std::uint8_t fiftyHertz = 0x02;  // sync mode bit 1
 
     // Called whenever interruptRequested() may have changed.
     using InterruptChanged = void (*)(void* context);
@@ -95,7 +96,7 @@ class StVideo {
     // The display-enable signal's falls, for timer B's event input.
     Mfp68901::EventSource lineEnds() { return {this, lineEndsBefore, cycleOfLineEnd}; }
 
-  private:
+private:
     static std::uint64_t lineEndsBefore(void* context, std::uint64_t cycle);
     static std::uint64_t cycleOfLineEnd(void* context, std::uint64_t index);
 
@@ -103,9 +104,9 @@ class StVideo {
     InterruptChanged interruptChanged_ = nullptr;
     void* context_ = nullptr;
     std::uint8_t registers_[st_video_register::count] = {};  // what was written
-    std::uint64_t origin_ = 0;         // the first frame's start
-    std::uint64_t nextBlank_ = 0;      // the next vertical blank's cycle
-    bool blankPending_ = false;        // a vertical blank waits for its acknowledge
+    std::uint64_t origin_ = 0;                               // the first frame's start
+    std::uint64_t nextBlank_ = 0;                            // the next vertical blank's cycle
+    bool blankPending_ = false;                              // a vertical blank waits for its acknowledge
 };
 
 }  // namespace sc68

@@ -54,10 +54,7 @@ void SteDma::enterLevels(std::uint64_t cycle)
             output_->step(side, cycle, float(level_[side]) * scale_);
 }
 
-std::uint8_t SteDma::ramByte(std::uint32_t address) const
-{
-    return address < ramSize_ ? ram_[address] : 0;
-}
+std::uint8_t SteDma::ramByte(std::uint32_t address) const { return address < ramSize_ ? ram_[address] : 0; }
 
 std::uint64_t SteDma::nextSampleClock(std::uint64_t after) const
 {

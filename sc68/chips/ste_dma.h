@@ -80,15 +80,15 @@ constexpr std::uint32_t microWireData = 0x22;  // a word
 constexpr std::uint32_t microWireMask = 0x24;  // a word
 constexpr std::uint32_t last = 0x3F;
 // Bits.
-constexpr std::uint8_t play = 0x01, loop = 0x02;          // control
-constexpr std::uint8_t rateBits = 0x03, mono = 0x80;      // mode
+constexpr std::uint8_t play = 0x01, loop = 0x02;      // control
+constexpr std::uint8_t rateBits = 0x03, mono = 0x80;  // mode
 }  // namespace ste_sound_register
 
 class SteDma {
-  public:
-    static constexpr std::uint32_t clock = 8010613;               // the sound clock, Hz (PAL STE)
-    static constexpr std::uint32_t fastestPeriod = 160;           // sound clocks a sample lasts at 50066 Hz
-    static constexpr std::uint32_t addressMask = 0x3FFFFE;        // 22 bits, even
+public:
+    static constexpr std::uint32_t clock = 8010613;         // the sound clock, Hz (PAL STE)
+    static constexpr std::uint32_t fastestPeriod = 160;     // sound clocks a sample lasts at 50066 Hz
+    static constexpr std::uint32_t addressMask = 0x3FFFFE;  // 22 bits, even
     static constexpr std::uint32_t addressSpace = 0x400000;
     static constexpr int fifoBytes = 8;
     static constexpr std::uint64_t never = ~std::uint64_t{0};
@@ -141,7 +141,7 @@ class SteDma {
     // The active line's level.
     bool active() const { return fetching_; }
 
-  private:
+private:
     void start(std::uint64_t at);
     void stop(std::uint64_t at);
     void tick(std::uint64_t at);
@@ -151,7 +151,8 @@ class SteDma {
     void setActive(bool active, std::uint64_t at);
     void writeAddressByte(std::uint32_t& reg, int shift, std::uint8_t value);
     std::uint32_t currentPeriod() const { return period(mode_ & ste_sound_register::rateBits); }
-    std::uint64_t nextSampleClock(std::uint64_t after) const;  // the sound clock of the first sample at or after cycle `after`
+    std::uint64_t
+    nextSampleClock(std::uint64_t after) const;  // the sound clock of the first sample at or after cycle `after`
     std::uint64_t cycleOfClock(std::uint64_t soundClock) const;  // the CPU cycle a sound clock falls in
     std::uint8_t ramByte(std::uint32_t address) const;
 
@@ -168,9 +169,9 @@ class SteDma {
     std::uint8_t fifo_[fifoBytes] = {};
     int fifoFirst_ = 0;
     int fifoCount_ = 0;
-    int level_[2] = {};           // sample values on the output, left and right
-    std::uint64_t next_ = never;  // cycle of the next sample
-    std::uint64_t nextClock_ = 0; // its sound clock (while next_ is not never)
+    int level_[2] = {};              // sample values on the output, left and right
+    std::uint64_t next_ = never;     // cycle of the next sample
+    std::uint64_t nextClock_ = 0;    // its sound clock (while next_ is not never)
     std::uint64_t clockOrigin_ = 0;  // the reset's cycle: sound clock 0
     std::uint32_t cpuClock_ = clock;
 

@@ -9,10 +9,7 @@ constexpr std::uint16_t topBit = 0x8000;
 constexpr int addressBits = 2;
 constexpr std::uint16_t commandDataMask = 0x01FF;  // function and data: the last nine bits
 
-std::uint16_t rotateLeft(std::uint16_t value)
-{
-    return std::uint16_t(value << 1 | value >> 15);
-}
+std::uint16_t rotateLeft(std::uint16_t value) { return std::uint16_t(value << 1 | value >> 15); }
 
 }  // namespace
 

@@ -30,7 +30,7 @@ namespace sc68 {
 class Lmc1992;
 
 class SteMicroWire {
-  public:
+public:
     static constexpr int registerBits = 16;
     static constexpr std::uint64_t cyclesPerBit = 128;
     static constexpr int shortestCommand = 11;  // bits the LMC1992 needs in one run
@@ -57,9 +57,9 @@ class SteMicroWire {
     // Whether a transfer is under way at `cycle`.
     bool busy(std::uint64_t cycle);
 
-  private:
-    void shift();                     // one bit time ends at nextBit_
-    void endRun(std::uint64_t cycle); // the enable drops: the device takes the run's command
+private:
+    void shift();                      // one bit time ends at nextBit_
+    void endRun(std::uint64_t cycle);  // the enable drops: the device takes the run's command
 
     std::uint16_t data_ = 0;
     std::uint16_t mask_ = 0;

@@ -10,10 +10,7 @@ namespace {
 // A count of cycles within a slot as a double. Converted as a signed count
 // (it is far below 2^63), so that 32-bit x86 needs no x87 arithmetic for it:
 // an unsigned 64-bit one takes a correcting addition of 2^64 there.
-double cyclesAsDouble(std::uint64_t cycles)
-{
-    return double(std::int64_t(cycles));
-}
+double cyclesAsDouble(std::uint64_t cycles) { return double(std::int64_t(cycles)); }
 
 }  // namespace
 

@@ -29,7 +29,7 @@ namespace sc68 {
 class StepSynth;
 
 class StepMerger {
-  public:
+public:
     // Where the steps go (null: nowhere) and the slot length in cycles (0:
     // every change entered as it is). Starts at level 0.
     void attach(StepSynth* output, std::uint32_t spacing);
@@ -46,20 +46,20 @@ class StepMerger {
 
     float level() const { return level_; }
 
-  private:
+private:
     void open(std::uint64_t start);
     void close(std::uint64_t end);
     void enter(std::uint64_t cycle, float level);
 
     StepSynth* output_ = nullptr;
     std::uint32_t spacing_ = 0;
-    float level_ = 0.0f;          // the chip's level now
-    float entered_ = 0.0f;        // the level the output has been given
+    float level_ = 0.0f;    // the chip's level now
+    float entered_ = 0.0f;  // the level the output has been given
     // The open slot, from slotStart_ to at most slotStart_ + spacing_.
     bool slotOpen_ = false;
     std::uint64_t slotStart_ = 0;
-    float startLevel_ = 0.0f;     // the chip's level at the slot's start
-    double area_ = 0.0;           // integral of the level from slotStart_ to lastChange_
+    float startLevel_ = 0.0f;  // the chip's level at the slot's start
+    double area_ = 0.0;        // integral of the level from slotStart_ to lastChange_
     std::uint64_t lastChange_ = 0;
     std::uint64_t firstChange_ = 0;
     int changes_ = 0;             // changes in the slot, at distinct cycles

@@ -82,7 +82,8 @@ void mixFrames(const float* left, const float* right, std::uint32_t count, float
         __m128 outRight = _mm_add_ps(_mm_mul_ps(r, ownShare), _mm_mul_ps(l, otherShare));
         __m128i wholeLeft = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(outLeft, highest), lowest));
         __m128i wholeRight = _mm_cvtps_epi32(_mm_max_ps(_mm_min_ps(outRight, highest), lowest));
-        __m128i pairs = _mm_packs_epi32(_mm_unpacklo_epi32(wholeLeft, wholeRight), _mm_unpackhi_epi32(wholeLeft, wholeRight));
+        __m128i pairs = _mm_packs_epi32(_mm_unpacklo_epi32(wholeLeft, wholeRight),
+                                        _mm_unpackhi_epi32(wholeLeft, wholeRight));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(frames + 2 * j), pairs);
     }
 #endif
@@ -96,10 +97,7 @@ void mixFrames(const float* left, const float* right, std::uint32_t count, float
 
 }  // namespace
 
-StepSynth::~StepSynth()
-{
-    free68(differences_[0]);
-}
+StepSynth::~StepSynth() { free68(differences_[0]); }
 
 bool StepSynth::configure(std::uint32_t rate, std::uint32_t clock, std::uint32_t passSamples)
 {
@@ -168,7 +166,8 @@ std::uint64_t StepSynth::sampleHeardAt(std::uint64_t cycle) const
 int StepSynth::endPass(std::uint64_t end, std::int16_t* frames, float blend, float gain)
 {
     std::uint64_t due = samplesBefore(end);
-    std::uint32_t count = due > samplesDone_ ? std::uint32_t(std::min<std::uint64_t>(due - samplesDone_, passSamples_)) : 0;
+    std::uint32_t count = due > samplesDone_ ? std::uint32_t(std::min<std::uint64_t>(due - samplesDone_, passSamples_))
+                                             : 0;
 
     // Integrate in place (the leak makes it a high-pass), then mix the sides.
     float* left = differences_[0];

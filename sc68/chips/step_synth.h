@@ -32,7 +32,7 @@ namespace sc68 {
 
 // Processing between integration and mixing.
 class OutputStage {
-  public:
+public:
     virtual ~OutputStage() = default;
     // Processes output samples `first` to `first + count - 1` (counted from
     // the output's origin) of both sides, in place. Called once for every
@@ -41,12 +41,12 @@ class OutputStage {
 };
 
 class StepSynth {
-  public:
-    static constexpr int taps = 32;       // length of one band-limited step, in output samples
-    static constexpr int phaseBits = 8;   // time resolution: 1/256 of an output sample
+public:
+    static constexpr int taps = 32;      // length of one band-limited step, in output samples
+    static constexpr int phaseBits = 8;  // time resolution: 1/256 of an output sample
     static constexpr int phases = 1 << phaseBits;
-    static constexpr int sides = 2;       // 0 left, 1 right
-    static constexpr int spare = 16;      // samples past a pass's end that steps may reach
+    static constexpr int sides = 2;   // 0 left, 1 right
+    static constexpr int spare = 16;  // samples past a pass's end that steps may reach
 
     StepSynth() = default;
     StepSynth(const StepSynth&) = delete;
@@ -101,7 +101,7 @@ class StepSynth {
     std::uint32_t rate() const { return rate_; }
     std::uint32_t clock() const { return clock_; }
 
-  private:
+private:
     static constexpr int fixedBits = 32;  // positions are 32.32 fixed-point output samples
     static constexpr std::int64_t oneSample = std::int64_t(1) << fixedBits;
     static constexpr std::int64_t halfPhase = std::int64_t(1) << (fixedBits - phaseBits - 1);
@@ -154,24 +154,24 @@ class StepSynth {
 #endif
     }
 
-    const float (*rows_)[taps] = nullptr;  // the band-limited impulse at each phase
+    const float (*rows_)[taps] = nullptr;                    // the band-limited impulse at each phase
     std::uint64_t samplesBefore(std::uint64_t cycle) const;  // output samples whose time is before `cycle`
 
     std::uint32_t rate_ = 0;
     std::uint32_t clock_ = 0;
     std::uint32_t passSamples_ = 0;
-    std::uint32_t length_ = 0;          // samples in each difference buffer
-    float* differences_[sides] = {};    // one block, both sides
-    float level_[sides] = {};           // integrator state
+    std::uint32_t length_ = 0;        // samples in each difference buffer
+    float* differences_[sides] = {};  // one block, both sides
+    float level_[sides] = {};         // integrator state
     float leak_ = 1.0f;
     OutputStage* stage_ = nullptr;
 
-    std::uint64_t origin_ = 0;          // cycle of output sample 0
-    std::uint64_t samplesDone_ = 0;     // output samples completed since origin
+    std::uint64_t origin_ = 0;       // cycle of output sample 0
+    std::uint64_t samplesDone_ = 0;  // output samples completed since origin
     std::uint64_t passCycle_ = 0;
-    std::int64_t passPosition_ = 0;     // position of passCycle_ (32.32 fixed, samples from the buffer's start)
-    std::int64_t positionPerCycle_ = 0; // rate / clock, 32.32 fixed
-    std::int64_t lastPosition_ = 0;     // latest position a step may take
+    std::int64_t passPosition_ = 0;      // position of passCycle_ (32.32 fixed, samples from the buffer's start)
+    std::int64_t positionPerCycle_ = 0;  // rate / clock, 32.32 fixed
+    std::int64_t lastPosition_ = 0;      // latest position a step may take
 };
 
 }  // namespace sc68

@@ -103,10 +103,7 @@ std::uint64_t Ym2149::sourceTime(std::uint64_t cycle) const
     return cycle > cpuOrigin_ ? mulDivCeil(cycle - cpuOrigin_, sourceClock_, cpuClock_) : 0;
 }
 
-std::uint64_t Ym2149::cpuTime(std::uint64_t at) const
-{
-    return cpuOrigin_ + mulDivFloor(at, cpuClock_, sourceClock_);
-}
+std::uint64_t Ym2149::cpuTime(std::uint64_t at) const { return cpuOrigin_ + mulDivFloor(at, cpuClock_, sourceClock_); }
 
 void Ym2149::setScale(float scale, std::uint64_t cycle)
 {
@@ -150,20 +147,11 @@ void Ym2149::reset(std::uint64_t cycle)
     merger_.change(cpuTime(at), presentLevel());
 }
 
-void Ym2149::enterLevels(std::uint64_t cycle)
-{
-    merger_.enterPresent(cycle);
-}
+void Ym2149::enterLevels(std::uint64_t cycle) { merger_.enterPresent(cycle); }
 
-void Ym2149::select(std::uint8_t value)
-{
-    selected_ = value;
-}
+void Ym2149::select(std::uint8_t value) { selected_ = value; }
 
-std::uint8_t Ym2149::read(std::uint64_t)
-{
-    return selected_ < registerCount ? registers_[selected_] : undrivenBus;
-}
+std::uint8_t Ym2149::read(std::uint64_t) { return selected_ < registerCount ? registers_[selected_] : undrivenBus; }
 
 void Ym2149::write(std::uint8_t value, std::uint64_t cycle)
 {
@@ -171,10 +159,7 @@ void Ym2149::write(std::uint8_t value, std::uint64_t cycle)
         writeRegister(selected_, value, cycle);
 }
 
-std::uint8_t Ym2149::registerValue(int reg) const
-{
-    return reg >= 0 && reg < registerCount ? registers_[reg] : 0;
-}
+std::uint8_t Ym2149::registerValue(int reg) const { return reg >= 0 && reg < registerCount ? registers_[reg] : 0; }
 
 void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
 {
@@ -244,9 +229,12 @@ void Ym2149::applyWrite(int reg, std::uint8_t value, std::uint64_t at)
     using namespace ym_register;
     registers_[reg] = value;
     switch (reg) {
-    case toneFineA: case toneCoarseA:
-    case toneFineB: case toneCoarseB:
-    case toneFineC: case toneCoarseC: {
+    case toneFineA:
+    case toneCoarseA:
+    case toneFineB:
+    case toneCoarseB:
+    case toneFineC:
+    case toneCoarseC: {
         const int n = reg / 2;
         const int period = (registers_[2 * n + 1] & toneCoarseMask) << 8 | registers_[2 * n];
         catchUpTone(n, at);
@@ -326,10 +314,7 @@ void Ym2149::catchUpNoise(std::uint64_t at)
     }
 }
 
-void Ym2149::catchUpEnvelope(std::uint64_t at)
-{
-    stepEnvelope(firingsBefore(envelope_, at));
-}
+void Ym2149::catchUpEnvelope(std::uint64_t at) { stepEnvelope(firingsBefore(envelope_, at)); }
 
 // Noise ------------------------------------------------------------------
 
@@ -390,10 +375,7 @@ int Ym2149::envelopeStep() const
 
 // Output -----------------------------------------------------------------
 
-bool Ym2149::ultrasonic(int channel) const
-{
-    return tone_[channel].period < ultrasonicBelow_;
-}
+bool Ym2149::ultrasonic(int channel) const { return tone_[channel].period < ultrasonicBelow_; }
 
 // After a write at `at`: the mix and which sources are followed, from the
 // registers.
@@ -412,8 +394,9 @@ void Ym2149::refresh(std::uint64_t at)
     unsigned toneIgnored = mixer & 0x07, noiseIgnored = mixer >> 3 & 0x07, halfTime = 0, heard = 0;
     for (int n = 0; n < channelCount; ++n) {
         const unsigned bit = 1u << n;
-        const float open = (enveloped & bit) ? atEnvelope
-                                             : conductance_[ym_dac::stepOfVolume(registers_[ym_register::levelA + n] & volumeMask)];
+        const float open = (enveloped & bit)
+                               ? atEnvelope
+                               : conductance_[ym_dac::stepOfVolume(registers_[ym_register::levelA + n] & volumeMask)];
         open_[n] = open;
         // Heard: not silent for good.
         if (output_ && (open > 0.0f || ((enveloped & bit) && !holding)))

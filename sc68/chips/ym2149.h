@@ -96,11 +96,11 @@ constexpr int portA = 14, portB = 15;
 }  // namespace ym_register
 
 class Ym2149 {
-  public:
+public:
     static constexpr int sourceCyclesPerClock = 4;
     static constexpr int registerCount = 16;
     static constexpr int channelCount = 3;
-    static constexpr int clocksPerTick = 8;  // the counters' common prescaler
+    static constexpr int clocksPerTick = 8;                                     // the counters' common prescaler
     static constexpr int cyclesPerTick = clocksPerTick * sourceCyclesPerClock;  // source cycles
     static constexpr int noiseTogglesPerBit = 2;
     static constexpr int envelopeSteps = 32;
@@ -149,13 +149,13 @@ class Ym2149 {
     // Every register write goes to `observer` (null: none).
     void setWriteObserver(WriteObserver observer, void* context);
 
-  private:
+private:
     // A counter on the common tick: it counts ticks up to its period, then
     // fires and counts again from 0.
     struct Counter {
-        std::uint64_t last = 0;   // cycle of the last firing, or of the tick before counting restarted
-        std::uint64_t next = 0;   // cycle of the next one
-        std::uint32_t period = 1; // ticks, at least 1
+        std::uint64_t last = 0;    // cycle of the last firing, or of the tick before counting restarted
+        std::uint64_t next = 0;    // cycle of the next one
+        std::uint32_t period = 1;  // ticks, at least 1
     };
 
     std::uint64_t sourceTime(std::uint64_t cycle) const;  // CPU cycle -> source cycle, rounded up
@@ -187,11 +187,11 @@ class Ym2149 {
 
     std::uint8_t registers_[registerCount] = {};
     int selected_ = 0;
-    std::uint64_t now_ = 0;         // everything before this source cycle has been played
-    std::uint64_t tickOrigin_ = 0;  // a tick falls on every cyclesPerTick from here
-    std::uint64_t cpuOrigin_ = 0;   // the CPU cycle of source cycle 0 (the reset)
-    std::uint32_t sourceClock_ = 1; // Hz
-    std::uint32_t cpuClock_ = 1;    // Hz
+    std::uint64_t now_ = 0;          // everything before this source cycle has been played
+    std::uint64_t tickOrigin_ = 0;   // a tick falls on every cyclesPerTick from here
+    std::uint64_t cpuOrigin_ = 0;    // the CPU cycle of source cycle 0 (the reset)
+    std::uint32_t sourceClock_ = 1;  // Hz
+    std::uint32_t cpuClock_ = 1;     // Hz
 
     Counter tone_[channelCount];
     std::uint8_t toneHigh_ = 0;  // bit n: channel n's square wave is high
@@ -232,8 +232,8 @@ class Ym2149 {
     StepSynth* output_ = nullptr;
     StepMerger merger_;
     const float* conductance_ = ym_dac::conductances();  // of a pin at each step
-    float levelScale_ = 0.0f;             // units per share of the supply
-    std::uint32_t ultrasonicBelow_ = 0;  // tone periods below this toggle more often than once a sample
+    float levelScale_ = 0.0f;                            // units per share of the supply
+    std::uint32_t ultrasonicBelow_ = 0;                  // tone periods below this toggle more often than once a sample
     WriteObserver observer_ = nullptr;
     void* observerContext_ = nullptr;
 };

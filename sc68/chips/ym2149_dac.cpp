@@ -36,10 +36,7 @@ const Tables& tables()
 
 }  // namespace
 
-const float* conductances()
-{
-    return tables().conductances;
-}
+const float* conductances() { return tables().conductances; }
 
 }  // namespace ym_dac
 }  // namespace sc68

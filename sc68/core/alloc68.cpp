@@ -13,10 +13,7 @@ void runtimeFree(void* block) { std::free(block); }
 MemoryHandlers processHandlers{runtimeAlloc, runtimeFree};
 thread_local const MemoryHandlers* currentHandlers = nullptr;
 
-const MemoryHandlers& current()
-{
-    return currentHandlers ? *currentHandlers : processHandlers;
-}
+const MemoryHandlers& current() { return currentHandlers ? *currentHandlers : processHandlers; }
 
 }  // namespace
 
@@ -26,15 +23,9 @@ void setMemoryHandlers(AllocHandler alloc, FreeHandler release)
     processHandlers.release = release ? release : runtimeFree;
 }
 
-MemoryFrom::MemoryFrom(const MemoryHandlers& handlers) : previous_(currentHandlers)
-{
-    currentHandlers = &handlers;
-}
+MemoryFrom::MemoryFrom(const MemoryHandlers& handlers) : previous_(currentHandlers) { currentHandlers = &handlers; }
 
-MemoryFrom::~MemoryFrom()
-{
-    currentHandlers = previous_;
-}
+MemoryFrom::~MemoryFrom() { currentHandlers = previous_; }
 
 void* alloc68(std::size_t size)
 {

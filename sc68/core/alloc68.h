@@ -15,8 +15,8 @@ using AllocHandler = void* (*)(unsigned int size);
 using FreeHandler = void (*)(void* block);
 
 struct MemoryHandlers {
-    AllocHandler alloc;    // null: the C runtime's malloc
-    FreeHandler release;   // null: the C runtime's free
+    AllocHandler alloc;   // null: the C runtime's malloc
+    FreeHandler release;  // null: the C runtime's free
 };
 
 // Install the process's handlers; a null handler means the C runtime's.
@@ -24,13 +24,13 @@ void setMemoryHandlers(AllocHandler alloc, FreeHandler release);
 
 // While it lives, alloc68 and free68 on this thread use `handlers`.
 class MemoryFrom {
-  public:
+public:
     explicit MemoryFrom(const MemoryHandlers& handlers);
     ~MemoryFrom();
     MemoryFrom(const MemoryFrom&) = delete;
     MemoryFrom& operator=(const MemoryFrom&) = delete;
 
-  private:
+private:
     const MemoryHandlers* previous_;
 };
 

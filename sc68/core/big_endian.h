@@ -7,10 +7,7 @@
 
 namespace sc68::big_endian {
 
-constexpr std::uint16_t read16(const std::uint8_t* at)
-{
-    return std::uint16_t(at[0] << 8 | at[1]);
-}
+constexpr std::uint16_t read16(const std::uint8_t* at) { return std::uint16_t(at[0] << 8 | at[1]); }
 
 constexpr std::uint32_t read32(const std::uint8_t* at)
 {

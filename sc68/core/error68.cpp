@@ -11,10 +11,7 @@ namespace {
 
 thread_local ErrorList* currentList = nullptr;
 
-ErrorList& current()
-{
-    return currentList ? *currentList : processErrors();
-}
+ErrorList& current() { return currentList ? *currentList : processErrors(); }
 
 }  // namespace
 
@@ -69,15 +66,9 @@ ErrorList& processErrors()
     return list;
 }
 
-ErrorsGoTo::ErrorsGoTo(ErrorList& list) : previous_(currentList)
-{
-    currentList = &list;
-}
+ErrorsGoTo::ErrorsGoTo(ErrorList& list) : previous_(currentList) { currentList = &list; }
 
-ErrorsGoTo::~ErrorsGoTo()
-{
-    currentList = previous_;
-}
+ErrorsGoTo::~ErrorsGoTo() { currentList = previous_; }
 
 int recordError(const char* format, ...)
 {
@@ -90,24 +81,12 @@ int recordError(const char* format, ...)
     return -1;
 }
 
-bool takeError(char* out)
-{
-    return current().take(out);
-}
+bool takeError(char* out) { return current().take(out); }
 
-bool latestError(char* out)
-{
-    return current().latest(out);
-}
+bool latestError(char* out) { return current().latest(out); }
 
-void clearErrors()
-{
-    current().clear();
-}
+void clearErrors() { current().clear(); }
 
-int errorCount()
-{
-    return current().count();
-}
+int errorCount() { return current().count(); }
 
 }  // namespace sc68

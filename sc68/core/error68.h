@@ -18,7 +18,7 @@ constexpr int errorListCapacity = 8;
 constexpr int errorMessageLimit = 256;  // bytes per message, zero byte included
 
 class ErrorList {
-  public:
+public:
     ErrorList() = default;
     ErrorList(const ErrorList&) = delete;
     ErrorList& operator=(const ErrorList&) = delete;
@@ -32,7 +32,7 @@ class ErrorList {
     void clear();
     int count();
 
-  private:
+private:
     std::mutex lock_;
     char messages_[errorListCapacity][errorMessageLimit] = {};
     int first_ = 0;  // index of the oldest message
@@ -44,13 +44,13 @@ ErrorList& processErrors();
 
 // While it lives, recordError on this thread writes into `list`.
 class ErrorsGoTo {
-  public:
+public:
     explicit ErrorsGoTo(ErrorList& list);
     ~ErrorsGoTo();
     ErrorsGoTo(const ErrorsGoTo&) = delete;
     ErrorsGoTo& operator=(const ErrorsGoTo&) = delete;
 
-  private:
+private:
     ErrorList* previous_;
 };
 

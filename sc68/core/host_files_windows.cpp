@@ -76,8 +76,8 @@ bool beginReplacement(Replacement& replacement, const char* target, const char* 
         if (!temporaryName(replacement, target, mark) ||
             _mktemp_s(replacement.temporary, std::strlen(replacement.temporary) + 1) != 0)
             return false;
-        replacement.descriptor =
-            _open(replacement.temporary, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        replacement.descriptor = _open(replacement.temporary, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+                                       _S_IREAD | _S_IWRITE);
         if (replacement.descriptor >= 0)
             return true;
         if (errno != EEXIST)

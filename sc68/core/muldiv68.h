@@ -34,7 +34,10 @@ constexpr MulDiv mulDiv(std::uint64_t a, std::uint32_t b, std::uint32_t c)
 }
 
 // floor(a × b / c) and ceil(a × b / c).
-constexpr std::uint64_t mulDivFloor(std::uint64_t a, std::uint32_t b, std::uint32_t c) { return mulDiv(a, b, c).quotient; }
+constexpr std::uint64_t mulDivFloor(std::uint64_t a, std::uint32_t b, std::uint32_t c)
+{
+    return mulDiv(a, b, c).quotient;
+}
 
 constexpr std::uint64_t mulDivCeil(std::uint64_t a, std::uint32_t b, std::uint32_t c)
 {

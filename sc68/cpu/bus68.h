@@ -34,7 +34,7 @@ struct BusDevice68 {
 };
 
 class Bus68 {
-  public:
+public:
     static constexpr std::uint32_t addressMask = 0xFFFFFF;  // 24 address lines
     static constexpr std::uint32_t maxRamSize = 0x1000000;  // the whole address space
     static constexpr int maxDevices = 16;
@@ -65,7 +65,7 @@ class Bus68 {
     void writeByte(std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
     void writeWord(std::uint32_t address, std::uint16_t value, std::uint64_t cycle);
 
-  private:
+private:
     struct Mapping {
         std::uint32_t first, last;
         BusDevice68 device;

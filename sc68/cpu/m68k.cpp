@@ -121,8 +121,7 @@ constexpr std::uint32_t chainLength = 64;
 // one is given (Counted) and the return address only for a subroutine call
 // (WatchReturn).
 template <bool WatchReturn, bool Counted>
-[[gnu::noinline]] std::uint64_t executeInstructions(M68kState& s, std::uint64_t executed,
-                                                    std::uint64_t limit)
+[[gnu::noinline]] std::uint64_t executeInstructions(M68kState& s, std::uint64_t executed, std::uint64_t limit)
 {
     s.handlers = handlerTable().data();
     // RAM stays attached while the loop runs: no handler changes it.

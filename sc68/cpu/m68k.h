@@ -61,7 +61,7 @@ struct M68kRegisters {
 };
 
 class M68k {
-  public:
+public:
     static constexpr std::uint64_t noLimit = ~std::uint64_t{0};
     // Where callSubroutine returns to. Execution never reaches it: the run ends
     // when the program counter gets there.
@@ -149,7 +149,7 @@ class M68k {
     bool stopped() const { return s_.stopped; }
     bool halted() const { return s_.halted; }
 
-  private:
+private:
     M68kRun execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget, bool watchReturn);
 
     M68kState s_;

@@ -69,8 +69,7 @@ constexpr Handler handlerForMode(Make make)
         return nullptr;
 }
 template <unsigned Modes, typename Make, int... M>
-constexpr std::array<Handler, eaModeCount> handlersByMode(Make make,
-                                                          std::integer_sequence<int, M...>)
+constexpr std::array<Handler, eaModeCount> handlersByMode(Make make, std::integer_sequence<int, M...>)
 {
     return {handlerForMode<Modes, M>(make)...};
 }
@@ -81,8 +80,7 @@ constexpr std::array<Handler, eaModeCount> handlersByMode(Make make,
 template <unsigned Modes, typename Make>
 void installEa(HandlerTable& t, std::uint32_t base, Make make, bool perRegister = false)
 {
-    const auto handlers =
-        handlersByMode<Modes>(make, std::make_integer_sequence<int, eaModeCount>{});
+    const auto handlers = handlersByMode<Modes>(make, std::make_integer_sequence<int, eaModeCount>{});
     for (std::uint32_t r = 0; r < (perRegister ? 8u : 1u); ++r)
         forEachEa(Modes, [&](unsigned field, int m) { t[base | r << 9 | field] = handlers[m]; });
 }

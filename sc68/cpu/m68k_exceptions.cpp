@@ -5,9 +5,8 @@ namespace sc68::m68k {
 
 std::uint16_t readSr(const M68kState& s)
 {
-    return std::uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) |
-                    (s.flagX << 4) | (flagNSet(s) ? 8 : 0) | (s.flagZ == 0 ? 4 : 0) |
-                    (s.flagV << 1) | s.flagC);
+    return std::uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) | (s.flagX << 4) |
+                         (flagNSet(s) ? 8 : 0) | (s.flagZ == 0 ? 4 : 0) | (s.flagV << 1) | s.flagC);
 }
 
 void writeCcr(M68kState& s, std::uint16_t value)
@@ -108,8 +107,7 @@ void lineF(M68kState& s, std::uint32_t)
     s.cycles += 34;
 }
 
-void raiseAddressError(M68kState& s, std::uint32_t address, bool write, bool program, std::uint32_t pc,
-                       bool irNext)
+void raiseAddressError(M68kState& s, std::uint32_t address, bool write, bool program, std::uint32_t pc, bool irNext)
 {
     AddressFault f;
     f.address = address;
@@ -137,16 +135,16 @@ void takeAddressError(M68kState& s, const AddressFault& f)
     }
     s.reg[15] = sp;
     const std::uint16_t frame[7] = {std::uint16_t((f.ir & 0xFFE0) | f.access),
-                               std::uint16_t(f.address >> 16),
-                               std::uint16_t(f.address),
-                               f.ir,
-                               sr,
-                               std::uint16_t(f.pc >> 16),
-                               std::uint16_t(f.pc)};
+                                    std::uint16_t(f.address >> 16),
+                                    std::uint16_t(f.address),
+                                    f.ir,
+                                    sr,
+                                    std::uint16_t(f.pc >> 16),
+                                    std::uint16_t(f.pc)};
     for (int i = 0; i < 7; ++i)
         busWriteWord(s, (sp + 2 * i) & addressMask, frame[i], s.cycles);
     std::uint32_t target = std::uint32_t(busWord(s, vecAddressError * 4, s.cycles)) << 16 |
-                      busWord(s, vecAddressError * 4 + 2, s.cycles);
+                           busWord(s, vecAddressError * 4 + 2, s.cycles);
     if (target & 1) {  // the handler's first fetch would fault again
         reportFault(s, M68kFault::doubleFault, s.instructionPc, target);
         s.halted = true;

@@ -24,12 +24,12 @@ constexpr std::uint32_t addressMask = 0xFFFFFF;
 
 template <int S>
 constexpr std::uint32_t sizeMask = S == 1   ? 0xFFu
-                              : S == 2 ? 0xFFFFu
-                                       : 0xFFFFFFFFu;
+                                   : S == 2 ? 0xFFFFu
+                                            : 0xFFFFFFFFu;
 template <int S>
 constexpr std::uint32_t sizeMsb = S == 1   ? 0x80u
-                             : S == 2 ? 0x8000u
-                                      : 0x80000000u;
+                                  : S == 2 ? 0x8000u
+                                           : 0x80000000u;
 
 template <int S>
 constexpr std::uint32_t signExtend(std::uint32_t v)
@@ -71,13 +71,12 @@ struct AddressFault {
     std::uint8_t access;  // bit 4: read; bits 0-2: function code
 };
 
-[[noreturn]] void raiseAddressError(M68kState& s, std::uint32_t address, bool write, bool program,
-                                    std::uint32_t pc, bool irNext = false);
-[[noreturn]] inline void raiseAddressError(M68kState& s, std::uint32_t address, bool write, bool program,
-                                           Spot spot)
+[[noreturn]] void raiseAddressError(M68kState& s, std::uint32_t address, bool write, bool program, std::uint32_t pc,
+                                    bool irNext = false);
+[[noreturn]] inline void raiseAddressError(M68kState& s, std::uint32_t address, bool write, bool program, Spot spot)
 {
-    raiseAddressError(s, address, write, program,
-                      s.instructionPc + std::uint32_t(std::int32_t(spot.pcOffset)), spot.irNext);
+    raiseAddressError(s, address, write, program, s.instructionPc + std::uint32_t(std::int32_t(spot.pcOffset)),
+                      spot.irNext);
 }
 
 // ---------------------------------------------------------------- raw memory
@@ -118,8 +117,7 @@ struct AddressFault {
 {
     return s.bus->readByte(a, s.cycles);
 }
-[[gnu::cold, gnu::noinline]] inline std::uint16_t deviceReadWord(M68kState& s, std::uint32_t a,
-                                                                 std::uint64_t cycle)
+[[gnu::cold, gnu::noinline]] inline std::uint16_t deviceReadWord(M68kState& s, std::uint32_t a, std::uint64_t cycle)
 {
     return s.bus->readWord(a, cycle);
 }
@@ -128,25 +126,22 @@ struct AddressFault {
     const std::uint32_t high = s.bus->readWord(a, s.cycles);
     return high << 16 | s.bus->readWord((a + 2) & addressMask, s.cycles + 4);
 }
-[[gnu::cold, gnu::noinline]] inline void deviceWriteByte(M68kState& s, std::uint32_t a,
-                                                         std::uint8_t v)
+[[gnu::cold, gnu::noinline]] inline void deviceWriteByte(M68kState& s, std::uint32_t a, std::uint8_t v)
 {
     s.bus->writeByte(a, v, s.cycles);
 }
-[[gnu::cold, gnu::noinline]] inline void deviceWriteWord(M68kState& s, std::uint32_t a,
-                                                         std::uint16_t v, std::uint64_t cycle)
+[[gnu::cold, gnu::noinline]] inline void deviceWriteWord(M68kState& s, std::uint32_t a, std::uint16_t v,
+                                                         std::uint64_t cycle)
 {
     s.bus->writeWord(a, v, cycle);
 }
-[[gnu::cold, gnu::noinline]] inline void deviceWriteLong(M68kState& s, std::uint32_t a,
-                                                         std::uint32_t v)
+[[gnu::cold, gnu::noinline]] inline void deviceWriteLong(M68kState& s, std::uint32_t a, std::uint32_t v)
 {
     s.bus->writeWord(a, std::uint16_t(v >> 16), s.cycles);
     s.bus->writeWord((a + 2) & addressMask, std::uint16_t(v), s.cycles + 4);
 }
 // Low word first, as the 68000 writes a long to -(An).
-[[gnu::cold, gnu::noinline]] inline void deviceWriteLongLowFirst(M68kState& s, std::uint32_t a,
-                                                                 std::uint32_t v)
+[[gnu::cold, gnu::noinline]] inline void deviceWriteLongLowFirst(M68kState& s, std::uint32_t a, std::uint32_t v)
 {
     s.bus->writeWord((a + 2) & addressMask, std::uint16_t(v), s.cycles);
     s.bus->writeWord(a, std::uint16_t(v >> 16), s.cycles + 4);
@@ -157,8 +152,7 @@ struct AddressFault {
 {
     return a < s.ramSize ? load16(s.ram + a) : deviceReadWord(s, a, cycle);
 }
-[[gnu::always_inline]] inline void busWriteWord(M68kState& s, std::uint32_t a, std::uint16_t v,
-                                                std::uint64_t cycle)
+[[gnu::always_inline]] inline void busWriteWord(M68kState& s, std::uint32_t a, std::uint16_t v, std::uint64_t cycle)
 {
     if (a < s.ramSize)
         store16(s.ram + a, v);
@@ -203,7 +197,7 @@ struct AddressFault {
 
 template <int S>
 [[gnu::always_inline]] inline std::uint32_t readMemory(M68kState& s, std::uint32_t address, Spot spot,
-                                                  bool program = false)
+                                                       bool program = false)
 {
     std::uint32_t v;
     if constexpr (S == 1) {
@@ -226,8 +220,7 @@ template <int S>
 }
 
 template <int S>
-[[gnu::always_inline]] inline void writeMemory(M68kState& s, std::uint32_t address, std::uint32_t v,
-                                               Spot spot)
+[[gnu::always_inline]] inline void writeMemory(M68kState& s, std::uint32_t address, std::uint32_t v, Spot spot)
 {
     if constexpr (S == 1) {
         std::uint32_t a = address & addressMask;
@@ -326,12 +319,10 @@ constexpr bool isPcRelative(int m) { return m == eaPcDisp || m == eaPcIndex; }
 
 // Extension words an effective address takes.
 template <int M, int S>
-constexpr int extensionWords = (M == eaDisp || M == eaIndex || M == eaAbsW || M == eaPcDisp ||
-                                M == eaPcIndex)
-                                   ? 1
-                               : M == eaAbsL ? 2
-                               : M == eaImm  ? (S == 4 ? 2 : 1)
-                                             : 0;
+constexpr int extensionWords = (M == eaDisp || M == eaIndex || M == eaAbsW || M == eaPcDisp || M == eaPcIndex) ? 1
+                               : M == eaAbsL                                                                   ? 2
+                               : M == eaImm ? (S == 4 ? 2 : 1)
+                                            : 0;
 
 // Sets of modes, as the instruction set groups them.
 constexpr unsigned modeBit(int m) { return 1u << m; }
@@ -340,17 +331,16 @@ constexpr unsigned eaData = eaAll & ~modeBit(eaAn);
 constexpr unsigned eaAlterable = 0x1FF;  // Dn .. abs.l
 constexpr unsigned eaDataAlterable = eaAlterable & ~modeBit(eaAn);
 constexpr unsigned eaMemoryAlterable = eaDataAlterable & ~modeBit(eaDn);
-constexpr unsigned eaControl = modeBit(eaInd) | modeBit(eaDisp) | modeBit(eaIndex) |
-                               modeBit(eaAbsW) | modeBit(eaAbsL) | modeBit(eaPcDisp) |
-                               modeBit(eaPcIndex);
+constexpr unsigned eaControl = modeBit(eaInd) | modeBit(eaDisp) | modeBit(eaIndex) | modeBit(eaAbsW) | modeBit(eaAbsL) |
+                               modeBit(eaPcDisp) | modeBit(eaPcIndex);
 constexpr unsigned eaControlAlterable = eaControl & eaAlterable;
 
 // Where a fault of the operand read reports the PC, by mode and size.
 template <int M, int S = 2>
 constexpr Spot readSpot{std::int8_t(M == eaPre    ? (S == 4 ? 2 : 4)
-                               : M == eaAbsW ? 4
-                               : M == eaAbsL ? 6
-                                             : 2)};
+                                    : M == eaAbsW ? 4
+                                    : M == eaAbsL ? 6
+                                                  : 2)};
 
 // (An)+ and -(An) step by the operand size, but keep A7 even.
 template <int S>
@@ -456,8 +446,7 @@ template <int M, int S>
 // memory: read, prefetch, write (the 68000's order). `op` gets the operand
 // and returns the new value.
 template <int M, int S, typename Op>
-[[gnu::always_inline]] inline void modifyEa(M68kState& s, unsigned r, Op op,
-                                            Spot spot = readSpot<M, S>)
+[[gnu::always_inline]] inline void modifyEa(M68kState& s, unsigned r, Op op, Spot spot = readSpot<M, S>)
 {
     if constexpr (M == eaDn) {
         s.reg[r] = merge<S>(s.reg[r], op(s.reg[r] & sizeMask<S>));

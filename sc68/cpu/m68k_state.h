@@ -39,7 +39,7 @@ struct M68kState {
     bool tracePending = false;  // a trace exception is due before the next instruction
     bool stopped = false;       // STOP: waiting for an interrupt
     bool halted = false;        // double fault
-    std::uint8_t ipl = 0;            // level on the interrupt lines
+    std::uint8_t ipl = 0;       // level on the interrupt lines
     bool nmiPending = false;    // level 7 rose since it was last taken
 
     std::uint64_t cycles = 0;

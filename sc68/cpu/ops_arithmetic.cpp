@@ -49,8 +49,7 @@ void addExtended(M68kState& s, std::uint32_t op)
 {
     const unsigned x = (op >> 9) & 7, y = op & 7;
     auto compute = [&](std::uint32_t src, std::uint32_t dst) {
-        return Sub ? subtractExtendedWithFlags<S>(s, src, dst)
-                   : addExtendedWithFlags<S>(s, src, dst);
+        return Sub ? subtractExtendedWithFlags<S>(s, src, dst) : addExtendedWithFlags<S>(s, src, dst);
     };
     if constexpr (!Memory) {
         s.reg[x] = merge<S>(s.reg[x], compute(s.reg[y] & sizeMask<S>, s.reg[x] & sizeMask<S>));
@@ -115,39 +114,35 @@ template <typename Op, int S>
 void installRegisterForms(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     installEa<S == 1 ? eaData : eaAll>(
-        t, line | sz << 6,
-        [](auto m) -> Handler { return chained<&opToRegister<Op, S, modeOf<decltype(m)>>>; }, true);
+        t, line | sz << 6, [](auto m) -> Handler { return chained<&opToRegister<Op, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <typename Op, int S>
 void installMemoryForms(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     installEa<eaMemoryAlterable>(
-        t, line | (4 + sz) << 6,
-        [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; }, true);
+        t, line | (4 + sz) << 6, [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; },
+        true);
 }
 
 template <typename Op, int S>
 void installImmediate(HandlerTable& t, std::uint32_t base, unsigned sz)
 {
-    installEa<eaDataAlterable>(t, base | sz << 6, [](auto m) -> Handler {
-        return chained<&opImmediate<Op, S, modeOf<decltype(m)>>>;
-    });
+    installEa<eaDataAlterable>(t, base | sz << 6,
+                               [](auto m) -> Handler { return chained<&opImmediate<Op, S, modeOf<decltype(m)>>>; });
 }
 
 template <AddressOp K, int S>
 void installAddressForm(HandlerTable& t, std::uint32_t line, unsigned opmode)
 {
     installEa<eaAll>(
-        t, line | opmode << 6,
-        [](auto m) -> Handler { return chained<&opAddress<K, S, modeOf<decltype(m)>>>; }, true);
+        t, line | opmode << 6, [](auto m) -> Handler { return chained<&opAddress<K, S, modeOf<decltype(m)>>>; }, true);
 }
 
 template <Single K, int S>
 void installSingle(HandlerTable& t, std::uint32_t base)
 {
-    installEa<eaDataAlterable>(
-        t, base, [](auto m) -> Handler { return chained<&single<K, S, modeOf<decltype(m)>>>; });
+    installEa<eaDataAlterable>(t, base, [](auto m) -> Handler { return chained<&single<K, S, modeOf<decltype(m)>>>; });
 }
 
 template <bool Sub, int S>

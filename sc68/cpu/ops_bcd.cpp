@@ -80,8 +80,8 @@ void installBcd(HandlerTable& t)
             t[0x8108 | x << 9 | y] = chained<&decimal<true, true>>;
         }
     }
-    installEa<eaDataAlterable>(
-        t, 0x4800, [](auto m) -> Handler { return chained<&negateDecimal<modeOf<decltype(m)>>>; });
+    installEa<eaDataAlterable>(t, 0x4800,
+                               [](auto m) -> Handler { return chained<&negateDecimal<modeOf<decltype(m)>>>; });
 }
 
 }  // namespace sc68::m68k

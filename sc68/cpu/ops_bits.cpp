@@ -10,14 +10,10 @@ enum BitOp { btst, bchg, bclr, bset };
 inline std::uint32_t applyBit(int kind, std::uint32_t v, std::uint32_t bit)
 {
     switch (kind) {
-        case bchg:
-            return v ^ bit;
-        case bclr:
-            return v & ~bit;
-        case bset:
-            return v | bit;
-        default:
-            return v;
+    case bchg: return v ^ bit;
+    case bclr: return v & ~bit;
+    case bset: return v | bit;
+    default: return v;
     }
 }
 
@@ -83,8 +79,7 @@ void installOp(HandlerTable& t)
     constexpr unsigned dynamicModes = K == btst ? eaData : eaDataAlterable;
     constexpr unsigned staticModes = K == btst ? eaData & ~modeBit(eaImm) : eaDataAlterable;
     installEa<dynamicModes>(
-        t, 0x0100 | K << 6, [](auto m) -> Handler { return chained<&bitOp<K, false, modeOf<decltype(m)>>>; },
-        true);
+        t, 0x0100 | K << 6, [](auto m) -> Handler { return chained<&bitOp<K, false, modeOf<decltype(m)>>>; }, true);
     installEa<staticModes>(t, 0x0800 | K << 6,
                            [](auto m) -> Handler { return chained<&bitOp<K, true, modeOf<decltype(m)>>>; });
 }
@@ -97,8 +92,7 @@ void installBits(HandlerTable& t)
     installOp<bchg>(t);
     installOp<bclr>(t);
     installOp<bset>(t);
-    installEa<eaDataAlterable>(t, 0x4AC0,
-                               [](auto m) -> Handler { return chained<&testAndSet<modeOf<decltype(m)>>>; });
+    installEa<eaDataAlterable>(t, 0x4AC0, [](auto m) -> Handler { return chained<&testAndSet<modeOf<decltype(m)>>>; });
 }
 
 }  // namespace sc68::m68k

@@ -141,9 +141,8 @@ void installCondition(HandlerTable& t)
     t[0x6000 | C << 8] = chained<&branch<C, true>>;
     for (std::uint32_t r = 0; r < 8; ++r)
         t[0x50C8 | C << 8 | r] = chained<&decrementAndBranch<C>>;
-    installEa<eaDataAlterable>(t, 0x50C0 | C << 8, [](auto m) -> Handler {
-        return chained<&setCondition<C, modeOf<decltype(m)>>>;
-    });
+    installEa<eaDataAlterable>(t, 0x50C0 | C << 8,
+                               [](auto m) -> Handler { return chained<&setCondition<C, modeOf<decltype(m)>>>; });
 }
 
 template <int... C>
@@ -158,8 +157,7 @@ void installFlow(HandlerTable& t)
 {
     installConditions(t, std::make_integer_sequence<int, 16>{});
     installEa<eaControl>(t, 0x4EC0, [](auto m) -> Handler { return chained<&jump<modeOf<decltype(m)>>>; });
-    installEa<eaControl>(t, 0x4E80,
-                         [](auto m) -> Handler { return chained<&jumpSubroutine<modeOf<decltype(m)>>>; });
+    installEa<eaControl>(t, 0x4E80, [](auto m) -> Handler { return chained<&jumpSubroutine<modeOf<decltype(m)>>>; });
     t[0x4E75] = chained<&returnFromSubroutine>;
     t[0x4E77] = chained<&returnAndRestore>;
 }

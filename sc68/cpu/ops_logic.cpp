@@ -24,20 +24,19 @@ void installOp(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     if constexpr (RegisterForm) {
         installEa<eaData>(
-            t, line | sz << 6,
-            [](auto m) -> Handler { return chained<&opToRegister<Op, S, modeOf<decltype(m)>>>; }, true);
+            t, line | sz << 6, [](auto m) -> Handler { return chained<&opToRegister<Op, S, modeOf<decltype(m)>>>; },
+            true);
     }
     installEa<RegisterForm ? eaMemoryAlterable : eaDataAlterable>(
-        t, line | (4 + sz) << 6,
-        [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; }, true);
+        t, line | (4 + sz) << 6, [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; },
+        true);
 }
 
 template <typename Op, int S>
 void installImmediate(HandlerTable& t, std::uint32_t base, unsigned sz)
 {
-    installEa<eaDataAlterable>(t, base | sz << 6, [](auto m) -> Handler {
-        return chained<&opImmediate<Op, S, modeOf<decltype(m)>>>;
-    });
+    installEa<eaDataAlterable>(t, base | sz << 6,
+                               [](auto m) -> Handler { return chained<&opImmediate<Op, S, modeOf<decltype(m)>>>; });
 }
 
 template <int S>

@@ -99,8 +99,7 @@ constexpr std::array<Handler, sizeof...(DM)> moveRow(std::integer_sequence<int, 
 }
 
 template <int S, int... SM>
-constexpr std::array<std::array<Handler, 9>, sizeof...(SM)> moveGrid(
-    std::integer_sequence<int, SM...>)
+constexpr std::array<std::array<Handler, 9>, sizeof...(SM)> moveGrid(std::integer_sequence<int, SM...>)
 {
     return {moveRow<S, SM>(std::make_integer_sequence<int, 9>{})...};
 }

@@ -131,9 +131,8 @@ void check(M68kState& s, std::uint32_t op)
     // (An)+ steps before the read here, so a faulting read leaves An stepped.
     if constexpr (M == eaPost)
         s.reg[8 + (op & 7)] += 2;
-    const std::int32_t bound =
-        std::int16_t(M == eaPost ? readMemory<2>(s, s.reg[8 + (op & 7)] - 2, readSpot<M>)
-                            : readEa<M, 2>(s, op & 7));
+    const std::int32_t bound = std::int16_t(M == eaPost ? readMemory<2>(s, s.reg[8 + (op & 7)] - 2, readSpot<M>)
+                                                        : readEa<M, 2>(s, op & 7));
     s.flagZ = value;
     s.flagV = s.flagC = 0;
     s.flagN = value < 0 ? 0x80000000u : 0;

@@ -52,8 +52,7 @@ std::uint32_t shift(M68kState& s, std::uint32_t v, unsigned count)
     } else if constexpr (K == rotate) {
         const unsigned n = count % bits;
         if (n != 0)
-            r = Left ? ((v << n) | (v >> (bits - n))) & mask
-                     : ((v >> n) | (v << (bits - n))) & mask;
+            r = Left ? ((v << n) | (v >> (bits - n))) & mask : ((v >> n) | (v << (bits - n))) & mask;
         s.flagC = Left ? r & 1 : (r >> (bits - 1)) & 1;
     } else {
         // Through X: a rotation of the bits+1-bit value X:v.
@@ -106,9 +105,8 @@ void installKind(HandlerTable& t)
             t[base | 0x20 | 2 << 6] = chained<&shiftRegister<K, Left, 4, true>>;
         }
     }
-    installEa<eaMemoryAlterable>(t, 0xE0C0 | K << 9 | direction, [](auto m) -> Handler {
-        return chained<&shiftMemory<K, Left, modeOf<decltype(m)>>>;
-    });
+    installEa<eaMemoryAlterable>(t, 0xE0C0 | K << 9 | direction,
+                                 [](auto m) -> Handler { return chained<&shiftMemory<K, Left, modeOf<decltype(m)>>>; });
 }
 
 }  // namespace

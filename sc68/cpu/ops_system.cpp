@@ -207,8 +207,7 @@ void installSystem(HandlerTable& t)
     for (std::uint32_t op = 0xF000; op <= 0xFFFF; ++op)
         t[op] = chained<&lineF>;
 
-    installEa<eaDataAlterable>(t, 0x40C0,
-                               [](auto m) -> Handler { return chained<&moveFromSr<modeOf<decltype(m)>>>; });
+    installEa<eaDataAlterable>(t, 0x40C0, [](auto m) -> Handler { return chained<&moveFromSr<modeOf<decltype(m)>>>; });
     installEa<eaData>(t, 0x44C0, [](auto m) -> Handler { return chained<&moveToCcr<modeOf<decltype(m)>>>; });
     installEa<eaData>(t, 0x46C0, [](auto m) -> Handler { return chained<&moveToSr<modeOf<decltype(m)>>>; });
     t[0x003C] = chained<&immediateToCcr<Logic::orOp>>;
@@ -242,10 +241,9 @@ void installSystem(HandlerTable& t)
     t[0x4AFC] = chained<&illegalInstruction>;
 
     installEa<eaControl>(
-        t, 0x41C0, [](auto m) -> Handler { return chained<&loadEffectiveAddress<modeOf<decltype(m)>>>; },
-        true);
-    installEa<eaControl>(
-        t, 0x4840, [](auto m) -> Handler { return chained<&pushEffectiveAddress<modeOf<decltype(m)>>>; });
+        t, 0x41C0, [](auto m) -> Handler { return chained<&loadEffectiveAddress<modeOf<decltype(m)>>>; }, true);
+    installEa<eaControl>(t, 0x4840,
+                         [](auto m) -> Handler { return chained<&pushEffectiveAddress<modeOf<decltype(m)>>>; });
 }
 
 }  // namespace sc68::m68k

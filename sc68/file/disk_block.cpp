@@ -55,10 +55,7 @@ disk* allocateDisk(std::size_t bodySize)
     return static_cast<disk*>(calloc68(sizeof(disk) + bodySize + bodyPadding));
 }
 
-std::uint8_t* diskBody(disk* loaded)
-{
-    return reinterpret_cast<std::uint8_t*>(loaded + 1);
-}
+std::uint8_t* diskBody(disk* loaded) { return reinterpret_cast<std::uint8_t*>(loaded + 1); }
 
 bool validateDisk(disk& loaded)
 {

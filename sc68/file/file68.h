@@ -20,7 +20,7 @@ constexpr std::uint32_t hardwareAmiga = 4;    // Paula
 // YM-2149 and MFP, plus DMA sound and the LMC1992).
 enum class AtariModel : std::uint8_t { st, ste };
 
-constexpr int musicLimit = 99;              // musics a disk holds at most
+constexpr int musicLimit = 99;  // musics a disk holds at most
 constexpr std::uint32_t defaultLoadAddress = 0x8000;
 constexpr std::uint32_t defaultFrequency = 50;  // replay passes per second
 
@@ -41,17 +41,17 @@ struct music {
     const char* name;
     const char* author;
     const char* composer;
-    const char* replay;          // external replay routine, null when the data has its own
-    const char* year;            // year of release (SNDH "YEAR")
-    const char* ripper;          // who took it out of its program (SNDH "RIPP")
-    const char* converter;       // who made the file (SNDH "CONV")
-    const char* flags;           // SNDH "FLAG" letters: y YM-2149, e STE DMA, a-d MFP timers, ...
-    char timer;                  // what drives the replay on its machine: 'A'-'D' (MFP timer), 'V' (vertical blank), 0 (not said)
-    AtariModel model;            // the Atari machine the file asks for (Atari hardware only)
-    const char* modelReason;     // why, in a few words (a static text)
+    const char* replay;     // external replay routine, null when the data has its own
+    const char* year;       // year of release (SNDH "YEAR")
+    const char* ripper;     // who took it out of its program (SNDH "RIPP")
+    const char* converter;  // who made the file (SNDH "CONV")
+    const char* flags;      // SNDH "FLAG" letters: y YM-2149, e STE DMA, a-d MFP timers, ...
+    char timer;        // what drives the replay on its machine: 'A'-'D' (MFP timer), 'V' (vertical blank), 0 (not said)
+    AtariModel model;  // the Atari machine the file asks for (Atari hardware only)
+    const char* modelReason;  // why, in a few words (a static text)
     std::uint32_t data_size;
-    const std::uint8_t* data;    // 68000 code and data
-    bool endless;                // the file gives 2^32 - 1 seconds or more: "for ever" (see endlessSeconds)
+    const std::uint8_t* data;  // 68000 code and data
+    bool endless;              // the file gives 2^32 - 1 seconds or more: "for ever" (see endlessSeconds)
 };
 
 // The longest length a file can give in seconds (an SC68 "TI" of
@@ -60,12 +60,12 @@ constexpr std::uint64_t endlessSeconds = 0xFFFFFFFFu;
 
 // One loaded file: the record, then the file's body in the same block.
 struct disk {
-    int default_music;           // counted from 0
-    int music_count;             // 1 .. musicLimit
-    std::uint32_t length_ms;     // sum of the musics' lengths
-    std::uint32_t hardware;      // OR of the musics' hardware flags
+    int default_music;        // counted from 0
+    int music_count;          // 1 .. musicLimit
+    std::uint32_t length_ms;  // sum of the musics' lengths
+    std::uint32_t hardware;   // OR of the musics' hardware flags
     const char* name;
-    music musics[musicLimit];    // the first music_count are loaded
+    music musics[musicLimit];  // the first music_count are loaded
 };
 
 // Loads a named file. Returns a new disk, or null after recording the reason

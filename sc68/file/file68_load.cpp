@@ -171,9 +171,6 @@ disk* SC68file_load(const void* block, std::size_t size)
     return loadStream(Stream{bytes, size, name, false, 0});
 }
 
-void SC68file_release(disk* loaded)
-{
-    free68(loaded);
-}
+void SC68file_release(disk* loaded) { free68(loaded); }
 
 }  // namespace sc68

@@ -24,22 +24,22 @@ constexpr std::size_t chunkHeaderSize = 8;
 
 // What a chunk's payload means to the loader.
 enum class ChunkAction {
-    skip,         // "68" and unknown codes
-    diskName,     // FN
-    defaultMusic, // DF
-    openMusic,    // MU
-    musicName,    // MN
-    author,       // AN
-    composer,     // CN
-    replay,       // RE
-    d0,           // D0
-    loadAddress,  // AT
-    seconds,      // TI
-    frames,       // FR
-    frequency,    // FQ
-    hardware,     // TY
-    data,         // DA
-    endOfFile,    // EF
+    skip,          // "68" and unknown codes
+    diskName,      // FN
+    defaultMusic,  // DF
+    openMusic,     // MU
+    musicName,     // MN
+    author,        // AN
+    composer,      // CN
+    replay,        // RE
+    d0,            // D0
+    loadAddress,   // AT
+    seconds,       // TI
+    frames,        // FR
+    frequency,     // FQ
+    hardware,      // TY
+    data,          // DA
+    endOfFile,     // EF
 };
 
 struct ChunkCode {
@@ -87,16 +87,13 @@ std::uint32_t littleEndian32(const std::uint8_t* p, const std::uint8_t* blockEnd
 }
 
 // Texts run to their first zero byte, which the block's padding guarantees.
-const char* text(const std::uint8_t* payload)
-{
-    return reinterpret_cast<const char*>(payload);
-}
+const char* text(const std::uint8_t* payload) { return reinterpret_cast<const char*>(payload); }
 
 enum class WalkEnd { byItself, endChunk, musicLimit, misplaced };
 
 struct Walk {
     WalkEnd end = WalkEnd::byItself;
-    bool ranPast = false;        // a payload size ran past the body's end
+    bool ranPast = false;  // a payload size ran past the body's end
     std::size_t unread = 0;
     char misplacedCode[3] = {};  // the music chunk met before any "MU"
 };
@@ -108,8 +105,7 @@ void apply(disk& loaded, ChunkAction action, const std::uint8_t* payload, std::u
     auto number = [&] { return littleEndian32(payload, blockEnd); };
     switch (action) {
     case ChunkAction::skip:
-    case ChunkAction::endOfFile:
-        break;
+    case ChunkAction::endOfFile: break;
     case ChunkAction::diskName: loaded.name = text(payload); break;
     case ChunkAction::defaultMusic: loaded.default_music = int(number()); break;
     case ChunkAction::openMusic: ++loaded.music_count; break;

@@ -77,13 +77,13 @@ struct SndhTags {
     std::size_t converter = 0;
     std::size_t year = 0;
     int subTunes = 1;
-    int defaultSubTune = 0;  // from 1; 0 when not given
-    std::uint32_t rate = 0;  // Hz; 0 when not given
-    char timer = 0;          // 'A'-'D', 'V'; 0 when not given
-    std::size_t times = 0;   // first "TIME" word
-    std::size_t frames = 0;  // first "FRMS" long word
-    std::size_t names = 0;   // the "#!SN" (or "!#SN") tag
-    std::size_t flags = 0;   // the "FLAG" tag
+    int defaultSubTune = 0;    // from 1; 0 when not given
+    std::uint32_t rate = 0;    // Hz; 0 when not given
+    char timer = 0;            // 'A'-'D', 'V'; 0 when not given
+    std::size_t times = 0;     // first "TIME" word
+    std::size_t frames = 0;    // first "FRMS" long word
+    std::size_t names = 0;     // the "#!SN" (or "!#SN") tag
+    std::size_t flags = 0;     // the "FLAG" tag
     bool sharedFlags = false;  // "FLAG" is followed by one text for every sub-tune
 };
 
@@ -111,7 +111,7 @@ std::size_t headerEnd(const std::uint8_t* bytes, std::size_t size, std::size_t t
 bool initIsBranch(const std::uint8_t* bytes)
 {
     std::uint16_t op = big_endian::read16(bytes);
-    bool branch = (op & 0xFE00) == 0x6000;                   // bra, bsr
+    bool branch = (op & 0xFE00) == 0x6000;                                     // bra, bsr
     bool jump = op == 0x4EF8 || op == 0x4EF9 || op == 0x4EFA || op == 0x4EFB;  // jmp abs.w, abs.l, d16(pc), d8(pc,xn)
     return branch || jump;
 }
@@ -276,10 +276,7 @@ long sndhTag(const std::uint8_t* bytes, std::size_t size)
 
 }  // namespace
 
-bool isSndh(const std::uint8_t* bytes, std::size_t size)
-{
-    return sndhTag(bytes, size) >= 0;
-}
+bool isSndh(const std::uint8_t* bytes, std::size_t size) { return sndhTag(bytes, size) >= 0; }
 
 disk* convertSndh(const std::uint8_t* bytes, std::size_t size, LoadReason& reason)
 {

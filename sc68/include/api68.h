@@ -73,14 +73,14 @@ typedef int (*api68_debug_t)(void* cookie, const char* format, va_list arguments
 
 /* What api68_init is given. Zero-filled fields take the library's defaults. */
 typedef struct api68_setup_s {
-    unsigned int sampling_rate;   /* Hz; 0 for the configured rate. A rate below 8000 Hz is taken as
+    unsigned int sampling_rate;  /* Hz; 0 for the configured rate. A rate below 8000 Hz is taken as
                                      8000, one above 192000 Hz as 192000. On return, the rate in effect. */
-    api68_alloc_t alloc_handler;  /* memory for the library (malloc when none) */
-    api68_free_t free_handler;    /* its release (free when none) */
-    const char* user_path;        /* user directory; none: $SC68_HOME, else (Windows) %APPDATA%\sc68, else $HOME/.sc68 */
-    const char* shared_path;      /* shared directory; none: $SC68_DATA, else none */
-    api68_debug_t debug_handler;  /* receives debug messages; may be none */
-    void* debug_cookie;           /* first argument of every debug_handler call */
+    api68_alloc_t alloc_handler; /* memory for the library (malloc when none) */
+    api68_free_t free_handler;   /* its release (free when none) */
+    const char* user_path;       /* user directory; none: $SC68_HOME, else (Windows) %APPDATA%\sc68, else $HOME/.sc68 */
+    const char* shared_path;     /* shared directory; none: $SC68_DATA, else none */
+    api68_debug_t debug_handler; /* receives debug messages; may be none */
+    void* debug_cookie;          /* first argument of every debug_handler call */
 } api68_setup;
 
 /* Status flags of api68_render (any value but -1). */
@@ -169,16 +169,16 @@ const char* api68_error(api68_t* instance);
  * files these are Atari ST characters (0x81 is u with diaeresis, 0x9E sharp
  * s), neither Latin-1 nor UTF-8; the tools convert them for printing. */
 typedef struct api68_music_info_s {
-    int track;                 /* 1 .. tracks */
-    int tracks;                /* tracks on the disk */
+    int track;  /* 1 .. tracks */
+    int tracks; /* tracks on the disk */
     const char* disk_name;
     const char* title;
     const char* author;
     const char* composer;
-    unsigned int hardware;     /* API68_HARDWARE_ bits: YM-2149, STE DMA sound, Amiga (Paula) */
-    unsigned int frequency;    /* replay passes a second */
-    unsigned int frames;       /* replay passes before the track ends */
-    unsigned int time_ms;      /* its play time */
+    unsigned int hardware;  /* API68_HARDWARE_ bits: YM-2149, STE DMA sound, Amiga (Paula) */
+    unsigned int frequency; /* replay passes a second */
+    unsigned int frames;    /* replay passes before the track ends */
+    unsigned int time_ms;   /* its play time */
     /* What the file says besides (none where it says nothing): */
     int default_track;         /* the disk's default track, 1 .. tracks */
     const char* year;          /* year of release */
@@ -194,27 +194,27 @@ typedef struct api68_music_info_s {
     unsigned int start_ms;     /* sum of the play times of the tracks before this one */
     /* The exact length (frames, time_ms and start_ms keep their 32-bit
      * meaning: time_ms wraps for tracks longer than 49.7 days): */
-    api68_uint64_t length_frames;     /* its play time in output frames at api68_sampling_rate: frames /
+    api68_uint64_t length_frames; /* its play time in output frames at api68_sampling_rate: frames /
                                          frequency seconds to the nearest frame (halves up), where playing
                                          ends; 64-bit, it never wraps */
-    int length_known;          /* 1: the file gives the length; 0: none, the configured "default_time"
+    int length_known;             /* 1: the file gives the length; 0: none, the configured "default_time"
                                   plays (a guess) */
-    int endless;               /* 1: the file says the track plays for ever: a length of 2^32 - 1 seconds
+    int endless;                  /* 1: the file says the track plays for ever: a length of 2^32 - 1 seconds
                                   or more (an SC68 "TI" of 0xFFFFFFFF, the most it can say). It still
                                   ends after `frames` passes. */
     /* The machine the track plays on (with the machine set by
      * api68_set_machine) and why: */
-    unsigned int machine;        /* API68_MACHINE_ST, API68_MACHINE_STE or API68_MACHINE_AMIGA; 0: none */
-    const char* machine_reason;  /* e.g. "SNDH without FLAG tag: the STE", "forced by the caller" */
+    unsigned int machine;       /* API68_MACHINE_ST, API68_MACHINE_STE or API68_MACHINE_AMIGA; 0: none */
+    const char* machine_reason; /* e.g. "SNDH without FLAG tag: the STE", "forced by the caller" */
 } api68_music_info_t;
 
 /* Machines (api68_set_machine, api68_music_info_t.machine). */
 enum {
-    API68_MACHINE_AUTO = 0,  /* as the file says: an SNDH file plays on the STE unless its FLAG tag names the
+    API68_MACHINE_AUTO = 0, /* as the file says: an SNDH file plays on the STE unless its FLAG tag names the
                               * YM-2149 ("y") without STE DMA sound ("e" or a DMA rate "0"-"3") */
-    API68_MACHINE_ST = 1,    /* Atari ST: YM-2149, MFP 68901 */
-    API68_MACHINE_STE = 2,   /* Atari STE: the ST's chips plus DMA sound and the LMC1992 */
-    API68_MACHINE_AMIGA = 4  /* Amiga: Paula (never forced; Amiga music always plays there) */
+    API68_MACHINE_ST = 1,   /* Atari ST: YM-2149, MFP 68901 */
+    API68_MACHINE_STE = 2,  /* Atari STE: the ST's chips plus DMA sound and the LMC1992 */
+    API68_MACHINE_AMIGA = 4 /* Amiga: Paula (never forced; Amiga music always plays there) */
 };
 
 /* The Atari machine every Atari track plays on from the next track started

@@ -28,10 +28,7 @@ bool AmigaBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings& setti
     return bus.mapDevice(customFirst, customLast, custom);
 }
 
-void AmigaBoard::reset(std::uint64_t cycle)
-{
-    paula_.reset(cycle);
-}
+void AmigaBoard::reset(std::uint64_t cycle) { paula_.reset(cycle); }
 
 std::uint16_t AmigaBoard::readCustom(void* context, std::uint32_t address, std::uint64_t cycle)
 {

@@ -13,7 +13,7 @@
 namespace sc68 {
 
 class AmigaBoard final : public Board68 {
-  public:
+public:
     static constexpr std::uint32_t clock = 7093790;  // PAL 68000, Hz
     static constexpr std::uint32_t customFirst = 0xDFF000;
     static constexpr std::uint32_t customLast = 0xDFF1FF;
@@ -33,7 +33,7 @@ class AmigaBoard final : public Board68 {
 
     Paula& paula() { return paula_; }
 
-  private:
+private:
     static std::uint16_t readCustom(void* context, std::uint32_t address, std::uint64_t cycle);
     static void writeCustom(void* context, std::uint32_t address, std::uint16_t value, std::uint64_t cycle);
     static void interruptChanged(void* context);

@@ -18,7 +18,7 @@ struct MachineSettings {
 };
 
 class Board68 {
-  public:
+public:
     static constexpr std::uint64_t never = ~std::uint64_t{0};
 
     virtual ~Board68() = default;

@@ -14,9 +14,9 @@ namespace sc68 {
 namespace {
 
 // The machine's ROM at romFirst (68000 code, one word an entry).
-constexpr std::uint32_t idleEntry = 0x0;        // wait for interrupts, for ever
-constexpr std::uint32_t returnEntry = 0x6;      // where exception vectors point
-constexpr std::uint32_t faultReturnEntry = 0x8; // the same for bus and address errors
+constexpr std::uint32_t idleEntry = 0x0;         // wait for interrupts, for ever
+constexpr std::uint32_t returnEntry = 0x6;       // where exception vectors point
+constexpr std::uint32_t faultReturnEntry = 0x8;  // the same for bus and address errors
 constexpr std::uint16_t romWords[] = {
     0x4E72, 0x2300,  // 0: stop #$2300
     0x60FA,          // 4: bra.s 0
@@ -25,7 +25,7 @@ constexpr std::uint16_t romWords[] = {
     0x4E73,          // a: rte
 };
 
-constexpr int vectorCount = 256;              // exception vectors 0-255 (0x000-0x3FF)
+constexpr int vectorCount = 256;  // exception vectors 0-255 (0x000-0x3FF)
 constexpr int idleSliceGuard = 1 << 20;
 
 }  // namespace
@@ -344,9 +344,12 @@ int Machine68::acknowledge(void* context, int level)
 
 void Machine68::faulted(void* context, M68kFault fault, std::uint32_t pc, std::uint32_t address)
 {
-    static constexpr ReplayFault kinds[] = {ReplayFault::addressError, ReplayFault::illegalInstruction,
-                                            ReplayFault::privilegeViolation, ReplayFault::lineA,
-                                            ReplayFault::lineF, ReplayFault::doubleFault};
+    static constexpr ReplayFault kinds[] = {ReplayFault::addressError,
+                                            ReplayFault::illegalInstruction,
+                                            ReplayFault::privilegeViolation,
+                                            ReplayFault::lineA,
+                                            ReplayFault::lineF,
+                                            ReplayFault::doubleFault};
     auto* machine = static_cast<Machine68*>(context);
     if (fault == M68kFault::lineA && machine->board_ && machine->board_->lineAIsSystemCall())
         return;

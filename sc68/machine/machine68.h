@@ -60,7 +60,7 @@ enum class ReplayFault : std::uint8_t {
     lineA,
     lineF,
     doubleFault,
-    overrun,  // a routine did not return within its budget
+    overrun,          // a routine did not return within its budget
     missingRegister,  // a write into a register only another model has (the STE's on an ST)
     kinds
 };
@@ -82,10 +82,10 @@ struct BoardChoice {
 };
 
 class Machine68 {
-  public:
+public:
     static constexpr std::uint32_t romFirst = 0xF00000;  // the machine's own code
     static constexpr std::uint32_t romLast = 0xF0001F;
-    static constexpr std::uint16_t runningSr = 0x2300;   // supervisor, interrupts above level 3
+    static constexpr std::uint16_t runningSr = 0x2300;       // supervisor, interrupts above level 3
     static constexpr std::uint32_t highestFrequency = 1000;  // replay passes a second
     static constexpr std::uint32_t lowestStackTop = 0x1000;
 
@@ -139,7 +139,7 @@ class Machine68 {
 
     M68k& cpu() { return cpu_; }
 
-  private:
+private:
     Board68* boardFor(const music& track);
     M68kExit runRoutine(std::uint32_t address, std::uint64_t budget, Routine routine);
     std::uint64_t sliceEnd(std::uint64_t end) const;
@@ -169,14 +169,14 @@ class Machine68 {
     std::uint32_t playAddress_ = 0;
     std::uint32_t stackTop_ = 0;
     std::uint32_t frequency_ = 0;
-    char timer_ = 0;               // what calls the replay on its machine (music.timer)
+    char timer_ = 0;  // what calls the replay on its machine (music.timer)
     std::optional<AtariModel> forcedModel_;
     std::uint64_t origin_ = 0;     // cycle at which the first pass starts
     std::uint64_t passIndex_ = 0;  // passes done since the start
     bool exitDue_ = false;         // the track's exit routine has not been called yet
     bool handlerRunning_ = false;  // the last pass ended inside an interrupt handler
     std::uint64_t routineLimit_ = M68k::noLimit;
-    std::uint64_t trackStart_ = 0; // cycle at which the init routine was called
+    std::uint64_t trackStart_ = 0;  // cycle at which the init routine was called
     RegisterLog registerLog_ = nullptr;
     void* registerLogContext_ = nullptr;
     Routine routine_ = Routine::interrupt;  // what the processor runs now

@@ -78,8 +78,10 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
     mfp_.setTimerBEvents(video_.lineEnds());
 
     const Wiring stDevices[] = {
-        {videoFirst, videoLast,
-         {.context = &video_, .readByte = onBus<&StVideo::read, videoFirst>,
+        {videoFirst,
+         videoLast,
+         {.context = &video_,
+          .readByte = onBus<&StVideo::read, videoFirst>,
           .writeByte = onBus<&StVideo::write, videoFirst>}},
         {ymFirst, ymLast, {.context = this, .readByte = readYm, .writeByte = writeYm}},
         {mfpFirst, mfpLast, {.context = this, .readByte = readMfp, .writeByte = writeMfp}},
@@ -95,9 +97,12 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
 
     lmc_.attach(&output, mixChanged, this);
     dma_.attach(bus.ram(), bus.ramSize(), &output, dmaScale, soundActiveChanged, this, &lmc_, clock);
-    const Wiring dma{dmaFirst, dmaLast,
-                     {.context = &dma_, .readByte = onBus<&SteDma::readByte, dmaFirst>,
-                      .readWord = onBus<&SteDma::readWord, dmaFirst>, .writeByte = onBus<&SteDma::writeByte, dmaFirst>,
+    const Wiring dma{dmaFirst,
+                     dmaLast,
+                     {.context = &dma_,
+                      .readByte = onBus<&SteDma::readByte, dmaFirst>,
+                      .readWord = onBus<&SteDma::readWord, dmaFirst>,
+                      .writeByte = onBus<&SteDma::writeByte, dmaFirst>,
                       .writeWord = onBus<&SteDma::writeWord, dmaFirst>}};
     return bus.mapDevice(dma.first, dma.last, dma.device);
 }

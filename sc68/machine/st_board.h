@@ -67,7 +67,7 @@
 namespace sc68 {
 
 class StBoard final : public Board68 {
-  public:
+public:
     enum class Model : std::uint8_t { st, ste };
 
     static constexpr std::uint32_t clock = 8021247;     // PAL ST and STE 68000: 32084988 / 4, Hz
@@ -98,7 +98,7 @@ class StBoard final : public Board68 {
     Ym2149& ym() { return ym_; }
     Mfp68901& mfp() { return mfp_; }
 
-  private:
+private:
     // The sound output stage.
     //
     // It is AC-coupled: the step synthesiser's high-pass at 5 Hz
@@ -127,8 +127,8 @@ class StBoard final : public Board68 {
     // The YM's full swing and a DMA sample's step, in the chips' units.
     static constexpr float ymScale = 1.0f;
     static constexpr float dmaScale = ymScale * SteDma::levelAgainstYm / 256.0f;
-    static constexpr int soundActiveGpip = 7;   // GPIP7: monitor type exclusive-or sound active
-    static constexpr bool colourMonitor = true; // the monitor-type line is high
+    static constexpr int soundActiveGpip = 7;    // GPIP7: monitor type exclusive-or sound active
+    static constexpr bool colourMonitor = true;  // the monitor-type line is high
 
     void runDma(std::uint64_t cycle);
 
@@ -149,7 +149,7 @@ class StBoard final : public Board68 {
     Ym2149 ym_;
     Mfp68901 mfp_;
     StVideo video_;
-    SteDma dma_;     // the STE's; an ST's stays unattached
+    SteDma dma_;  // the STE's; an ST's stays unattached
     Lmc1992 lmc_;
     M68k* cpu_ = nullptr;
     MissingRegister missingRegister_ = nullptr;  // told of the STE's registers written on an ST

@@ -45,13 +45,13 @@ constexpr std::uint32_t pCookies = 0x5A0;  // _p_cookies: the cookie jar
 
 // The ROM's own variables, the cookie jar and line A's block, in the RAM TOS
 // keeps for itself (up to tosRamEnd, where the free memory starts).
-constexpr std::uint32_t soundPointer = 0xA00;    // Dosound: the next command, 0 when none
-constexpr std::uint32_t soundDelay = 0xA04;      // Dosound: blanks left to wait (byte)
-constexpr std::uint32_t soundTemp = 0xA05;       // Dosound: the value register $81 sweeps (byte)
-constexpr std::uint32_t soundLock = 0xA06;       // Locksnd: 1 while locked (byte)
-constexpr std::uint32_t poolNext = 0xA08;        // Malloc: the next free byte
-constexpr std::uint32_t poolEnd = 0xA0C;         // Malloc: the end of the pool
-constexpr std::uint32_t cookieJar = 0xA20;       // cookieJarSlots of 8 bytes
+constexpr std::uint32_t soundPointer = 0xA00;  // Dosound: the next command, 0 when none
+constexpr std::uint32_t soundDelay = 0xA04;    // Dosound: blanks left to wait (byte)
+constexpr std::uint32_t soundTemp = 0xA05;     // Dosound: the value register $81 sweeps (byte)
+constexpr std::uint32_t soundLock = 0xA06;     // Locksnd: 1 while locked (byte)
+constexpr std::uint32_t poolNext = 0xA08;      // Malloc: the next free byte
+constexpr std::uint32_t poolEnd = 0xA0C;       // Malloc: the end of the pool
+constexpr std::uint32_t cookieJar = 0xA20;     // cookieJarSlots of 8 bytes
 constexpr std::uint32_t cookieJarSlots = 8;
 constexpr std::uint32_t lineaVariables = 0xF00;  // what line-A $A000 points at (zeros)
 constexpr std::uint32_t tosRamEnd = 0x1000;      // os_end in the OS header

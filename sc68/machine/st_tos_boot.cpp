@@ -19,8 +19,8 @@ struct TosVector {
     std::uint32_t entry;
 };
 constexpr TosVector tosVectors[] = {
-    {0x28, st_tos::lineAEntry},  {0x70, st_tos::verticalBlankEntry}, {0x84, st_tos::gemdosEntry},
-    {0xB4, st_tos::biosEntry},   {0xB8, st_tos::xbiosEntry},         {0x114, st_tos::timerCEntry},
+    {0x28, st_tos::lineAEntry}, {0x70, st_tos::verticalBlankEntry}, {0x84, st_tos::gemdosEntry},
+    {0xB4, st_tos::biosEntry},  {0xB8, st_tos::xbiosEntry},         {0x114, st_tos::timerCEntry},
 };
 
 // The MFP as TOS leaves it: vectors from $100 with software end of interrupt,
@@ -32,9 +32,8 @@ struct MfpSetting {
     std::uint8_t value;
 };
 constexpr MfpSetting tosMfp[] = {
-    {mfp_register::vr, 0x48},   {mfp_register::tcdr, 192}, {mfp_register::tddr, 2},
-    {mfp_register::tcdcr, 0x51}, {mfp_register::iera, 0x1E}, {mfp_register::imra, 0x1E},
-    {mfp_register::ierb, 0x64}, {mfp_register::imrb, 0x64},
+    {mfp_register::vr, 0x48},   {mfp_register::tcdr, 192},  {mfp_register::tddr, 2},    {mfp_register::tcdcr, 0x51},
+    {mfp_register::iera, 0x1E}, {mfp_register::imra, 0x1E}, {mfp_register::ierb, 0x64}, {mfp_register::imrb, 0x64},
 };
 
 constexpr std::uint32_t cookie(const char (&name)[5])

@@ -18,15 +18,11 @@ bool inkAt(int x, int y)
     return fontStripBytes[y * stripWidth + x] != 0;
 }
 
-bool isInkEntry(int i)
-{
-    return fontPalette[3 * i] != 0 && fontPalette[3 * i + 1] != 0 && fontPalette[3 * i + 2] != 0;
-}
+bool isInkEntry(int i) { return fontPalette[3 * i] != 0 && fontPalette[3 * i + 1] != 0 && fontPalette[3 * i + 2] != 0; }
 
 std::string where(int cell, int x, int y)
 {
-    return std::string("'") + char(32 + cell) + "' column " + std::to_string(x) + " row " +
-           std::to_string(y);
+    return std::string("'") + char(32 + cell) + "' column " + std::to_string(x) + " row " + std::to_string(y);
 }
 
 }  // namespace

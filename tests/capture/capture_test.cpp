@@ -36,8 +36,7 @@ struct ToolRun {
 // goes in front of the command.
 ToolRun capture(const std::string& arguments, const TempDir& home, const std::string& environment = "")
 {
-    const std::string command = environment + " SC68_HOME='" + home.str() + "' '" + tool + "' " +
-                                arguments + " 2>&1";
+    const std::string command = environment + " SC68_HOME='" + home.str() + "' '" + tool + "' " + arguments + " 2>&1";
     ToolRun result{-1, {}};
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -63,15 +62,13 @@ size_t countPngs(const std::map<std::string, std::string>& files)
 {
     size_t count = 0;
     for (const auto& [name, bytes] : files)
-        count += name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 &&
-                 bytes.compare(1, 3, "PNG") == 0;
+        count += name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && bytes.compare(1, 3, "PNG") == 0;
     return count;
 }
 
 Frames wavSamples(const std::string& wav)
 {
-    return wav.size() < wavHeaderBytes ? Frames{}
-                                       : framesOf(wav.data() + wavHeaderBytes, wav.size() - wavHeaderBytes);
+    return wav.size() < wavHeaderBytes ? Frames{} : framesOf(wav.data() + wavHeaderBytes, wav.size() - wavHeaderBytes);
 }
 
 }  // namespace
@@ -175,8 +172,8 @@ TEST(Capture, FramesOfAnEarlierCaptureAreRemovedAndNothingElse)
     const std::string out = dir / "capture";
     std::filesystem::create_directories(out + "/frame00009.png");  // a directory: stays
     const std::vector<std::string> earlier = {"frame00001.png", "frame00042.png", "frame123456.png"};
-    const std::vector<std::string> others = {"frame0001.png", "frame000001.png", "frame00001.PNG",
-                                             "frame00002.png.bak", "notes.txt"};
+    const std::vector<std::string> others = {"frame0001.png", "frame000001.png", "frame00001.PNG", "frame00002.png.bak",
+                                             "notes.txt"};
     for (const std::string& name : earlier)
         sc68test::writeFile(out + "/" + name, "old");
     for (const std::string& name : others)
@@ -198,8 +195,7 @@ TEST(Capture, FramesOfAnEarlierCaptureAreRemovedAndNothingElse)
 TEST(Capture, WithoutFfmpegAVideoIsRefusedBeforeAnythingIsCaptured)
 {
     TempDir dir;
-    ToolRun run = capture("--mp4 " + dir / "intro.mp4" + " --out " + dir / "capture", dir,
-                          "PATH='" + dir.str() + "'");
+    ToolRun run = capture("--mp4 " + dir / "intro.mp4" + " --out " + dir / "capture", dir, "PATH='" + dir.str() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("ffmpeg"), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(dir / "capture"));
@@ -228,7 +224,8 @@ TEST(Capture, WithFfmpegAVideoOfH264AndAacWithAllOfItsSound)
                               dir);
         ASSERT_EQ(run.status, 0) << run.output;
         const std::string probe = "ffprobe -v error -show_entries stream=codec_type,codec_name,nb_frames,duration "
-                                  "-of csv=p=0 '" + video + "' > '" + dir / "streams.txt" + "'";
+                                  "-of csv=p=0 '" +
+                                  video + "' > '" + dir / "streams.txt" + "'";
         ASSERT_EQ(std::system(probe.c_str()), 0);
         // "h264,video,2.500000,60" and "aac,audio,2.500000,108", a line each.
         std::map<std::string, std::pair<double, int>> streams;

@@ -35,8 +35,8 @@ TEST(LogoDecoding, TinyBitmapLandsUprightInTheMiddleOfTheTexels)
     // (bottom left) is 17, 34, 51; every other byte is distinct.
     constexpr int width = 3, height = 2;
     const std::array<unsigned char, width * height * 3> file{
-        17, 34, 51, 1, 2, 3, 4, 5, 6,     // bottom row: left, middle, right
-        7, 8, 9, 10, 11, 12, 13, 14, 15,  // top row
+        17, 34, 51, 1,  2,  3,  4,  5,  6,   // bottom row: left, middle, right
+        7,  8,  9,  10, 11, 12, 13, 14, 15,  // top row
     };
     std::array<uint32_t, width * height> scratch{}, pixels{};
     decodeBitmapPixels(file.data(), width, height, scratch.data(), pixels.data());
@@ -45,8 +45,8 @@ TEST(LogoDecoding, TinyBitmapLandsUprightInTheMiddleOfTheTexels)
     EXPECT_EQ(scratch[0], 0x0d0e0fu);
     EXPECT_EQ(scratch[5], 0x112233u);
     // Top row first, each left to right, red in the low byte.
-    EXPECT_EQ(pixels, (std::array<uint32_t, 6>{0x07'08'09, 0x0a'0b'0c, 0x0d'0e'0f,
-                                               0x11'22'33, 0x01'02'03, 0x04'05'06}));
+    EXPECT_EQ(pixels,
+              (std::array<uint32_t, 6>{0x07'08'09, 0x0a'0b'0c, 0x0d'0e'0f, 0x11'22'33, 0x01'02'03, 0x04'05'06}));
     EXPECT_EQ(bytesOf(pixels[3]), (std::array<uint8_t, 4>{51, 34, 17, 0}));
 
     // Into 7 x 6 texels: columns 2-4, rows 2-3, the bottom row first.
@@ -73,9 +73,8 @@ TEST(LogoDecoding, EmbeddedBitmapHasTheFixedLayout)
         uint32_t value;
     };
     constexpr Field fields[] = {
-        {2, 4, 398454}, {6, 4, 0},  {10, 4, 54},   {14, 4, 40},   {18, 4, 800},
-        {22, 4, 166},   {26, 2, 1}, {28, 2, 24},   {30, 4, 0},    {34, 4, 398400},
-        {38, 4, 3780},  {42, 4, 3780}, {46, 4, 0}, {50, 4, 0},
+        {2, 4, 398454}, {6, 4, 0},  {10, 4, 54},     {14, 4, 40},   {18, 4, 800},  {22, 4, 166}, {26, 2, 1},
+        {28, 2, 24},    {30, 4, 0}, {34, 4, 398400}, {38, 4, 3780}, {42, 4, 3780}, {46, 4, 0},   {50, 4, 0},
     };
     for (const Field& field : fields)
         EXPECT_EQ(readLittleEndian(logoBitmap + field.offset, field.size), field.value)

@@ -8,10 +8,9 @@ TEST(WindowPlacement, CentresTheWindowRoundingHalvesToEven)
         int32_t screenWidth, screenHeight, left, top;
     };
     const Case cases[] = {
-        {1920, 1080, 560, 240},
-        {1365, 768, 282, 84},   // 282.5 rounds down to even
-        {1367, 768, 284, 84},   // 283.5 rounds up to even
-        {640, 480, -80, -60},   // smaller than the window
+        {1920, 1080, 560, 240}, {1365, 768, 282, 84},  // 282.5 rounds down to even
+        {1367, 768, 284, 84},                          // 283.5 rounds up to even
+        {640, 480, -80, -60},                          // smaller than the window
         {800, 600, 0, 0},
     };
     for (const Case& c : cases) {

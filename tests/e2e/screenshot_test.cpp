@@ -37,8 +37,8 @@ Picture photograph(const XWindowFound& window, const std::string& path)
         return picture;
     std::string crop = std::to_string(window.width) + "x" + std::to_string(window.height) + "+" +
                        std::to_string(window.x) + "+" + std::to_string(window.y);
-    std::string command = "convert " + whole + " -crop " + crop + " +repage " + path +
-                          " && convert " + path + " -depth 8 " + plain;
+    std::string command = "convert " + whole + " -crop " + crop + " +repage " + path + " && convert " + path +
+                          " -depth 8 " + plain;
     if (std::system(command.c_str()) != 0)
         return picture;
     std::ifstream in(plain, std::ios::binary);
@@ -94,9 +94,7 @@ TEST(ProgramPictures, TheLogoFliesInThenTheSceneAppears)
     // Copper letters across the middle (the logo is at least 130 pixels wide
     // even at its starting distance), black all round.
     EXPECT_GT(shareOf(logo, 350, 292, 100, 16, copper), 0.2);
-    EXPECT_EQ(shareOf(logo, 0, 0, 800, 100, [](const Rgb& c) {
-                  return c.red + c.green + c.blue > 6;
-              }), 0.0);
+    EXPECT_EQ(shareOf(logo, 0, 0, 800, 100, [](const Rgb& c) { return c.red + c.green + c.blue > 6; }), 0.0);
 
     std::this_thread::sleep_until(shown + 8s);
     Picture scene = photograph(*window, ZR_BINARY_DIR "/scene.png");

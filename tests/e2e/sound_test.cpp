@@ -95,8 +95,7 @@ TEST(ProgramSound, ItPlaysTheTuneFromItsStartBitForBit)
     ASSERT_TRUE(run.x.connected());
     const std::string capture = run.dir / "capture.raw";
     ChildProcess child(program,
-                       run.environment({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture,
-                                        "SDL_DISKAUDIODELAY"}),
+                       run.environment({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + capture, "SDL_DISKAUDIODELAY"}),
                        run.log);
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(run.answerYes());
@@ -174,8 +173,7 @@ TEST(ProgramSound, AKeyOnTheConsoleCutsThePauseShort)
     ASSERT_TRUE(run.x.connected());
     int terminal = -1, console = -1;
     ASSERT_EQ(openpty(&terminal, &console, nullptr, nullptr, nullptr), 0);
-    ChildProcess child(brokenTuneProgram, run.environment({"SDL_AUDIODRIVER=dummy"}), run.log,
-                       ttyname(console));
+    ChildProcess child(brokenTuneProgram, run.environment({"SDL_AUDIODRIVER=dummy"}), run.log, ttyname(console));
     close(console);
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(run.answerYes());

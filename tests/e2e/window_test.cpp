@@ -53,7 +53,8 @@ TEST(ProgramWindow, YesOpensTheWindowAndEscapeQuits)
 
     std::this_thread::sleep_for(500ms);
     sendKey(window->id, "Escape");
-    EXPECT_EQ(run.child.waitForExit(3000ms), std::optional<int>(0));  // the stop writes the library's configuration to disk
+    EXPECT_EQ(run.child.waitForExit(3000ms),
+              std::optional<int>(0));  // the stop writes the library's configuration to disk
 }
 
 TEST(ProgramWindow, NoOpensABorderlessWindowOverTheScreen)
@@ -69,7 +70,8 @@ TEST(ProgramWindow, NoOpensABorderlessWindowOverTheScreen)
 
     std::this_thread::sleep_for(500ms);
     sendKey(window->id, "Escape");
-    EXPECT_EQ(run.child.waitForExit(3000ms), std::optional<int>(0));  // the stop writes the library's configuration to disk
+    EXPECT_EQ(run.child.waitForExit(3000ms),
+              std::optional<int>(0));  // the stop writes the library's configuration to disk
 }
 
 TEST(ProgramWindow, WithoutADisplayItSaysSoAndFails)

@@ -27,8 +27,7 @@ protected:
         for (int a = -36; a <= 35; ++a)
             for (int b = -35; b <= 35; ++b) {
                 double x = 2 * a + 1, y = 2 * b + 1;
-                Pixel p = project(x * std::cos(turn) - y * std::sin(turn),
-                                  x * std::sin(turn) + y * std::cos(turn), z);
+                Pixel p = project(x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn), z);
                 if (!p.inView)
                     continue;
                 ++cellsSeen;

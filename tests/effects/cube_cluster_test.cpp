@@ -37,7 +37,7 @@ TEST_F(CubeCluster, EveryFaceShowsTwoDarkAndTwoLightTrianglesOpposite)
         bool darkLeftAndRight;
     };
     const Case cases[] = {
-        {"front", 0, 0, 1, true},   {"back", 180, 0, 1, true},  {"top", 90, 1, 0, false},
+        {"front", 0, 0, 1, true},     {"back", 180, 0, 1, true},   {"top", 90, 1, 0, false},
         {"bottom", -90, 1, 0, false}, {"right", -90, 0, 1, false}, {"left", 90, 0, 1, false},
     };
     Pixel centre = project(0.0, 0.0, -4.0);
@@ -81,6 +81,5 @@ TEST_F(CubeCluster, NearFacesAreBlendedOverTheFarWalls)
     // corner colours give (0.25, 0.07, 0.28) with alpha 0.318. Blended:
     // 0.682 of it plus 0.318 of the light wall (0.88, 0.88, 1.0).
     EXPECT_TRUE(near(readPixel(p.x, p.y), {115, 84, 130}, 3))
-        << int(readPixel(p.x, p.y)[0]) << " " << int(readPixel(p.x, p.y)[1]) << " "
-        << int(readPixel(p.x, p.y)[2]);
+        << int(readPixel(p.x, p.y)[0]) << " " << int(readPixel(p.x, p.y)[1]) << " " << int(readPixel(p.x, p.y)[2]);
 }

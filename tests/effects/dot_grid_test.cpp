@@ -101,15 +101,12 @@ protected:
         glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
         glGetIntegerv(GL_VIEWPORT, viewport.data());
         double x = 0, y = 0, z = 0;
-        gluProject(dotHomeX[column][row], dotHomeY[column][row], dotHomeZ[column][row],
-                   modelview.data(), projection.data(), viewport.data(), &x, &y, &z);
+        gluProject(dotHomeX[column][row], dotHomeY[column][row], dotHomeZ[column][row], modelview.data(),
+                   projection.data(), viewport.data(), &x, &y, &z);
         return {int(std::floor(x)), int(std::floor(y))};
     }
 
-    static bool isClearColour(std::array<uint8_t, 3> pixel)
-    {
-        return pixel == std::array<uint8_t, 3>{0, 0, 255};
-    }
+    static bool isClearColour(std::array<uint8_t, 3> pixel) { return pixel == std::array<uint8_t, 3>{0, 0, 255}; }
 
     static bool isDotGrey(std::array<uint8_t, 3> pixel)
     {
@@ -208,7 +205,7 @@ TEST_F(DotGrid, LaunchedInkDotsAreDrawnFromTheNextFrameOn)
     });
     for (int c = 100; c < 103; ++c)
         for (int r = 10; r < 13; ++r) {
-            dotLaunchDelay[c][r] = 0;      // launches in the first frame
+            dotLaunchDelay[c][r] = 0;        // launches in the first frame
             dotLaunchDelay[c + 100][r] = 0;  // launches too, but has no ink
             textMatrix[c][r] = 1.0;
         }

@@ -68,11 +68,10 @@ TEST_P(LeavesState, AsItFoundIt)
     glPopMatrix();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drawings, LeavesState,
-    ::testing::Values(Drawing{"BoardA", [] { drawCheckerboard(170.0); }},
-                      Drawing{"BoardB", [] { drawCheckerboard(110.0); }},
-                      Drawing{"CubeCluster", drawCubeCluster},
-                      Drawing{"OverlayBands", drawOverlayBands},
-                      Drawing{"IntroPlane", drawIntroPlane}),
-    [](const ::testing::TestParamInfo<Drawing>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Drawings, LeavesState,
+                         ::testing::Values(Drawing{"BoardA", [] { drawCheckerboard(170.0); }},
+                                           Drawing{"BoardB", [] { drawCheckerboard(110.0); }},
+                                           Drawing{"CubeCluster", drawCubeCluster},
+                                           Drawing{"OverlayBands", drawOverlayBands},
+                                           Drawing{"IntroPlane", drawIntroPlane}),
+                         [](const ::testing::TestParamInfo<Drawing>& info) { return info.param.name; });

@@ -15,10 +15,9 @@ namespace {
 constexpr double untouched = 0.5;  // a value the stamping never writes
 
 const char* const shippedLines[14] = {
-    "     game name     ", "(c)software company", "  was cracked by:  ", "     quarvelin     ",
-    "   release date:   ", "    00-00-0000!    ", "  greetings go to  ", "   these groups:   ",
-    "   group1 group2   ", "   group3 group4   ", "Coded by quintarell", "  logo by pelvan.  ",
-    "font vantor6 /gildo", "music by???????????",
+    "     game name     ", "(c)software company", "  was cracked by:  ", "     quarvelin     ", "   release date:   ",
+    "    00-00-0000!    ", "  greetings go to  ", "   these groups:   ", "   group1 group2   ", "   group3 group4   ",
+    "Coded by quintarell", "  logo by pelvan.  ", "font vantor6 /gildo", "music by???????????",
 };
 
 class TextPages : public ::testing::Test {
@@ -75,8 +74,8 @@ protected:
     static void expectPage(int upperLine, int lowerLine)
     {
         for (int i = 0; i < 19; ++i) {
-            SCOPED_TRACE("character " + std::to_string(i) + " of lines " +
-                         std::to_string(upperLine) + " and " + std::to_string(lowerLine));
+            SCOPED_TRACE("character " + std::to_string(i) + " of lines " + std::to_string(upperLine) + " and " +
+                         std::to_string(lowerLine));
             expectBlock(shippedLines[upperLine - 1][i], 16 * i, 16);
             expectBlock(shippedLines[lowerLine - 1][i], 16 * i, 0);
         }
@@ -142,8 +141,8 @@ TEST_F(TextPages, LowerCaseStampsTheCapitalAndTheLineKeepsItsCase)
 // block held, and nothing outside the strip is read.
 TEST_F(TextPages, CharactersWithoutAGlyphGiveAnEmptyBlock)
 {
-    const std::string blanks[] = {" ", "<", ">", "@", "", std::string(1, '\0'), "\x1f",
-                                  "[", "`", "{", "\x7f", "\x80", "\xff"};
+    const std::string blanks[] = {" ", "<", ">",    "@",    "",    std::string(1, '\0'), "\x1f", "[",
+                                  "`", "{", "\x7f", "\x80", "\xff"};
     for (const std::string& text : blanks) {
         SCOPED_TRACE("code " + std::to_string(text.empty() ? -1 : static_cast<unsigned char>(text[0])));
         fillGrid(1.0);

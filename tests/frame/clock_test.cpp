@@ -20,12 +20,12 @@ struct FrameCase {
 // One clock step after a frame that began at the "start" readings.
 const FrameCase frameCases[] = {
     {"no time passed (counter)", true, 5000000, 5000000, 0, 0, 0.015, 0.1, 0.0, 0.1},
-    {"a 1/60 s frame", true, 6000000, 6000000 + 1000000 / 60, 0, 0,
-     3.5 * (1000000 / 60) / 1e6 + 0.015, 0.35 * 30.0 * (1000000 / 60) / 1e6 + 0.1,
-     0.075 * 30.0 * (1000000 / 60) / 1e6, 0.4 * 30.0 * (1000000 / 60) / 1e6 + 0.1},
+    {"a 1/60 s frame", true, 6000000, 6000000 + 1000000 / 60, 0, 0, 3.5 * (1000000 / 60) / 1e6 + 0.015,
+     0.35 * 30.0 * (1000000 / 60) / 1e6 + 0.1, 0.075 * 30.0 * (1000000 / 60) / 1e6,
+     0.4 * 30.0 * (1000000 / 60) / 1e6 + 0.1},
     {"equal readings on the millisecond source", false, 0, 0, 777, 777, 0.015, 0.1, 0.0, 0.1},
-    {"50 ms on the millisecond source", false, 0, 0, 1000, 1050, 3.5 * 0.05 + 0.015,
-     0.35 * 1.5 + 0.1, 0.075 * 1.5, 0.4 * 1.5 + 0.1},
+    {"50 ms on the millisecond source", false, 0, 0, 1000, 1050, 3.5 * 0.05 + 0.015, 0.35 * 1.5 + 0.1, 0.075 * 1.5,
+     0.4 * 1.5 + 0.1},
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.name; }

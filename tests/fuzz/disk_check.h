@@ -8,10 +8,7 @@
 
 #include "file/file68.h"
 
-inline std::size_t touch(const char* text)
-{
-    return text ? std::strlen(text) : 0;
-}
+inline std::size_t touch(const char* text) { return text ? std::strlen(text) : 0; }
 
 inline void checkDisk(const sc68::disk& loaded)
 {

@@ -32,10 +32,10 @@ constexpr std::uint32_t machines[] = {
     3,  // Atari STE: the ST with DMA sound and the LMC1992
 };
 
-constexpr unsigned samplingRate = 8000;            // the lowest the library takes
-constexpr std::uint64_t callCycles = 16000;        // a routine call's work at most
-constexpr std::uint32_t lowestFrequency = 200;     // replay passes a second, but for 0 (the default, 50)
-constexpr std::uint32_t frequencySpan = 1100;      // frequencies above 1000 are refused
+constexpr unsigned samplingRate = 8000;         // the lowest the library takes
+constexpr std::uint64_t callCycles = 16000;     // a routine call's work at most
+constexpr std::uint32_t lowestFrequency = 200;  // replay passes a second, but for 0 (the default, 50)
+constexpr std::uint32_t frequencySpan = 1100;   // frequencies above 1000 are refused
 constexpr int blockFrames = 25;
 constexpr int singleFrames = 5;
 

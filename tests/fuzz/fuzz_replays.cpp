@@ -24,7 +24,7 @@ namespace {
 
 constexpr unsigned samplingRate = 8000;  // the lowest the library takes
 constexpr int blockFrames = 80;          // a pass at 100 Hz
-constexpr int blocks = 3;  // the start, then two passes' worth
+constexpr int blocks = 3;                // the start, then two passes' worth
 
 // The machines of ST and STE music, by the hardware flags of an SC68 "TY".
 constexpr std::uint32_t machines[] = {API68_HARDWARE_YM, API68_HARDWARE_YM | API68_HARDWARE_STE_DMA};

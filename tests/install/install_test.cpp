@@ -26,13 +26,10 @@ bool shell(const std::string& command, const std::string& log)
     return std::system(("(" + command + ") > '" + log + "' 2>&1").c_str()) == 0;
 }
 
-std::string quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 class Installed : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::exists(prefix + "/include/api68.h")) << "install.IntoAScratchPrefix did not install";
@@ -46,8 +43,9 @@ class Installed : public ::testing::Test {
         const std::string log = build + ".log";
         const std::string configure = environment + " " + ZR_CMAKE + " -S " + quoted(ZR_SOURCE_DIR "/examples") +
                                       " -B " + quoted(build) + " -DCMAKE_C_COMPILER=" + ZR_C_COMPILER +
-                                      " -DCMAKE_CXX_COMPILER=" + ZR_CXX_COMPILER + " '-DCMAKE_C_FLAGS=" +
-                                      ZR_EXAMPLE_FLAGS + "' '-DCMAKE_CXX_FLAGS=" + ZR_EXAMPLE_FLAGS + "' " + settings;
+                                      " -DCMAKE_CXX_COMPILER=" + ZR_CXX_COMPILER +
+                                      " '-DCMAKE_C_FLAGS=" + ZR_EXAMPLE_FLAGS +
+                                      "' '-DCMAKE_CXX_FLAGS=" + ZR_EXAMPLE_FLAGS + "' " + settings;
         if (!shell(configure + " && " + ZR_CMAKE + " --build " + quoted(build), log))
             return "the build failed:\n" + readFile(log);
         const std::string output = build + "/out.wav";

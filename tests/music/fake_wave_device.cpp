@@ -53,8 +53,8 @@ std::vector<std::string> fakeWaveFunctions()
     return names;
 }
 
-MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, const WAVEFORMATEX* format,
-                     DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
+MMRESULT waveOutOpen(LPHWAVEOUT device, UINT deviceId, const WAVEFORMATEX* format, DWORD_PTR callback,
+                     DWORD_PTR instance, DWORD flags)
 {
     record("waveOutOpen", nullptr);
     fakeWave.deviceId = deviceId;

@@ -88,8 +88,8 @@ TEST(MusicLongPlay, TenMinutesOfTheTuneAcrossItsLoopsWithoutAGap)
         captured.read(reinterpret_cast<char*>(heard.data()), std::streamsize(heard.size() * 4));
         ASSERT_EQ(size_t(captured.gcount()), heard.size() * 4) << "the capture ends at " << at / 44100 << " s";
         for (size_t i = 0; i < heard.size(); ++i)
-            ASSERT_EQ(heard[i], expected[i]) << "first difference at frame " << at + i << " of the tune ("
-                                             << double(at + i) / 44100 << " s)";
+            ASSERT_EQ(heard[i], expected[i])
+                << "first difference at frame " << at + i << " of the tune (" << double(at + i) / 44100 << " s)";
     }
 }
 

@@ -91,8 +91,7 @@ protected:
     }
 
     // Prepared over `samples` and queued with the handler and value.
-    WAVEHDR* queuedHeader(HWAVEOUT device, std::array<int16_t, 64>& samples, WaveDoneHandler handler,
-                          uint32_t value)
+    WAVEHDR* queuedHeader(HWAVEOUT device, std::array<int16_t, 64>& samples, WaveDoneHandler handler, uint32_t value)
     {
         WAVEHDR* header = newHeader();
         EXPECT_EQ(prepareWaveHeader(device, header, samples.data(), sizeof samples), waveOk);
@@ -114,8 +113,8 @@ TEST_F(WaveOutputTest, OpenHandsThePlatformACopyOfTheFormatAndTheDispatcher)
 #pragma pack(pop)
     const FormatWithExtra withExtra{{0xFFFE, 6, 48000, 576000, 12, 16, 3}, {0xA1, 0xB2, 0xC3}};
     const std::vector<uint8_t> playerBytes{1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 2, 0, 4, 0, 16, 0, 0, 0};
-    const std::vector<uint8_t> extraBytes{0xFE, 0xFF, 6, 0, 0x80, 0xBB, 0, 0, 0x00, 0xCA, 8, 0, 12, 0, 16, 0,
-                                          3, 0, 0xA1, 0xB2, 0xC3};
+    const std::vector<uint8_t> extraBytes{0xFE, 0xFF, 6, 0,  0x80, 0xBB, 0, 0,    0x00, 0xCA, 8,
+                                          0,    12,   0, 16, 0,    3,    0, 0xA1, 0xB2, 0xC3};
     struct Case {
         const WaveFormat* format;
         const std::vector<uint8_t>& platformBytes;
@@ -156,10 +155,9 @@ TEST_F(WaveOutputTest, OpenMapsThePlatformResultAndStoresTheHandleOnlyOnSuccess)
         int32_t code;
     };
     constexpr Case cases[] = {
-        {MMSYSERR_NOERROR, 0},   {MMSYSERR_ALLOCATED, 1}, {MMSYSERR_BADDEVICEID, 2},
-        {MMSYSERR_NODRIVER, 3},  {MMSYSERR_NOMEM, 4},     {WAVERR_BADFORMAT, 5},
-        {WAVERR_SYNC, 6},        {MMSYSERR_ERROR, -1},    {MMSYSERR_NOTENABLED, -1},
-        {MMSYSERR_INVALFLAG, -1},
+        {MMSYSERR_NOERROR, 0},     {MMSYSERR_ALLOCATED, 1},  {MMSYSERR_BADDEVICEID, 2}, {MMSYSERR_NODRIVER, 3},
+        {MMSYSERR_NOMEM, 4},       {WAVERR_BADFORMAT, 5},    {WAVERR_SYNC, 6},          {MMSYSERR_ERROR, -1},
+        {MMSYSERR_NOTENABLED, -1}, {MMSYSERR_INVALFLAG, -1},
     };
     const auto untouched = reinterpret_cast<HWAVEOUT>(uintptr_t(0x5A5A));
     for (const Case& c : cases) {
@@ -190,9 +188,8 @@ TEST_F(WaveOutputTest, EachCompletionCallsTheHandlerAndValueOfItsWriteInOrder)
         playNextBuffer();
 
     const std::vector<Completion> expected{
-        {"refill", device, first, 1},  {"refill", device, second, 2},
-        {"refill", device, first, 11}, {"refill", device, second, 12},
-        {"refill", device, first, 21}, {"refill", device, second, 22},
+        {"refill", device, first, 1},   {"refill", device, second, 2}, {"refill", device, first, 11},
+        {"refill", device, second, 12}, {"refill", device, first, 21}, {"refill", device, second, 22},
     };
     EXPECT_EQ(completions, expected);
     // Each refill unprepares, prepares and writes its own header, in that order.
@@ -261,7 +258,8 @@ TEST_F(WaveOutputTest, ResetHandsEveryQueuedBufferToItsHandlerAndKeepsTheDeviceO
     fakeWave.calls.clear();
 
     EXPECT_EQ(resetWaveDevice(device), 0);
-    EXPECT_EQ(completions, (std::vector<Completion>{{"recordOnly", device, first, 1}, {"recordOnly", device, second, 2}}));
+    EXPECT_EQ(completions,
+              (std::vector<Completion>{{"recordOnly", device, first, 1}, {"recordOnly", device, second, 2}}));
     EXPECT_EQ(fakeWaveFunctions(), (Functions{"waveOutReset"}));
     EXPECT_TRUE(fakeWave.open);
 

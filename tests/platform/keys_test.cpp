@@ -52,10 +52,10 @@ TEST(AsyncKeyState, DownNowAndPressedSinceTheLastCall)
     xdotool("keyup Escape");
     EXPECT_EQ(nextEscapeState(0x8000), 0x0000);
 
-    xdotool("key Escape sleep 0.3");   // pressed and released between polls
+    xdotool("key Escape sleep 0.3");  // pressed and released between polls
     EXPECT_EQ(escapeState(), 0x0001);
     EXPECT_EQ(escapeState(), 0x0000);
 
-    xdotool("key Return sleep 0.3");   // other keys do not touch Escape's state
+    xdotool("key Return sleep 0.3");  // other keys do not touch Escape's state
     EXPECT_EQ(escapeState(), 0x0000);
 }

@@ -44,7 +44,7 @@ struct Recorder {
     std::vector<std::thread::id> threads;
     int inside = 0;
     int mostInside = 0;
-    std::chrono::milliseconds linger{0};          // time each WOM_DONE takes
+    std::chrono::milliseconds linger{0};             // time each WOM_DONE takes
     std::function<void(HWAVEOUT, WAVEHDR*)> onDone;  // runs on the callback thread
 
     size_t count(UINT message)
@@ -122,8 +122,8 @@ protected:
     HWAVEOUT open()
     {
         HWAVEOUT device = nullptr;
-        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &stereo16, DWORD_PTR(&recordMessage),
-                              DWORD_PTR(&recorder), CALLBACK_FUNCTION),
+        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &stereo16, DWORD_PTR(&recordMessage), DWORD_PTR(&recorder),
+                              CALLBACK_FUNCTION),
                   MMSYSERR_NOERROR);
         return device;
     }
@@ -303,8 +303,8 @@ TEST_F(WaveOutTest, ADriverThatCannotOpenGivesThePlatformCodeAndNoCallback)
         setenv("SDL_DISKAUDIOFILE", c.diskFile, 1);
         const auto untouched = reinterpret_cast<HWAVEOUT>(uintptr_t(0x5A5A));
         HWAVEOUT device = untouched;
-        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &stereo16, DWORD_PTR(&recordMessage),
-                              DWORD_PTR(&recorder), CALLBACK_FUNCTION),
+        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &stereo16, DWORD_PTR(&recordMessage), DWORD_PTR(&recorder),
+                              CALLBACK_FUNCTION),
                   c.expected);
         EXPECT_EQ(device, untouched);
     }
@@ -348,8 +348,8 @@ TEST_F(WaveOutTest, OpenRefusesWhatItCannotPlay)
     };
     for (const Case& c : cases) {
         HWAVEOUT device = nullptr;
-        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &c.format, DWORD_PTR(&recordMessage),
-                              DWORD_PTR(&recorder), c.flags),
+        EXPECT_EQ(waveOutOpen(&device, WAVE_MAPPER, &c.format, DWORD_PTR(&recordMessage), DWORD_PTR(&recorder),
+                              c.flags),
                   c.expected)
             << c.what;
         EXPECT_EQ(device, nullptr) << c.what;
@@ -407,11 +407,10 @@ TEST_F(WaveOutTest, BadHandlesAndHeadersAreRefused)
 TEST(WaveOutErrorText, EveryResultHasItsOwnTextAndTheBufferIsRespected)
 {
     const MMRESULT results[] = {
-        MMSYSERR_NOERROR,   MMSYSERR_ERROR,      MMSYSERR_BADDEVICEID, MMSYSERR_NOTENABLED,
-        MMSYSERR_ALLOCATED, MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER,   MMSYSERR_NOMEM,
-        MMSYSERR_NOTSUPPORTED, MMSYSERR_BADERRNUM, MMSYSERR_INVALFLAG, MMSYSERR_INVALPARAM,
-        MMSYSERR_HANDLEBUSY, WAVERR_BADFORMAT,  WAVERR_STILLPLAYING,  WAVERR_UNPREPARED,
-        WAVERR_SYNC,
+        MMSYSERR_NOERROR,     MMSYSERR_ERROR,      MMSYSERR_BADDEVICEID, MMSYSERR_NOTENABLED,   MMSYSERR_ALLOCATED,
+        MMSYSERR_INVALHANDLE, MMSYSERR_NODRIVER,   MMSYSERR_NOMEM,       MMSYSERR_NOTSUPPORTED, MMSYSERR_BADERRNUM,
+        MMSYSERR_INVALFLAG,   MMSYSERR_INVALPARAM, MMSYSERR_HANDLEBUSY,  WAVERR_BADFORMAT,      WAVERR_STILLPLAYING,
+        WAVERR_UNPREPARED,    WAVERR_SYNC,
     };
     std::vector<std::string> texts;
     for (MMRESULT result : results) {

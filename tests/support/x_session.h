@@ -58,8 +58,7 @@ public:
     int screenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
 
     // Waits up to `timeout` for a mapped top-level window whose name contains `part`.
-    std::optional<XWindowFound> waitForWindow(const std::string& part,
-                                              std::chrono::milliseconds timeout)
+    std::optional<XWindowFound> waitForWindow(const std::string& part, std::chrono::milliseconds timeout)
     {
         auto end = std::chrono::steady_clock::now() + timeout;
         do {
@@ -110,8 +109,7 @@ public:
             return found;
         for (unsigned i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display_, children[i], &attributes) ||
-                attributes.map_state != IsViewable)
+            if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
                 continue;
             std::string name = windowName(children[i]);
             if (name.empty())
@@ -146,8 +144,9 @@ private:
         unsigned long items, after;
         unsigned char* data = nullptr;
         std::string name;
-        if (XGetWindowProperty(display_, window, netName, 0, 1024, False, utf8, &type, &format,
-                               &items, &after, &data) == Success && data) {
+        if (XGetWindowProperty(display_, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &data) == Success &&
+            data) {
             name.assign(reinterpret_cast<char*>(data), items);
             XFree(data);
         }
@@ -168,8 +167,8 @@ private:
 // holding it down long enough for a program that polls once per frame.
 inline bool sendKey(Window window, const std::string& key)
 {
-    std::string command = "xdotool windowfocus --sync " + std::to_string(window) +
-                          " keydown " + key + " sleep 0.4 keyup " + key;
+    std::string command = "xdotool windowfocus --sync " + std::to_string(window) + " keydown " + key +
+                          " sleep 0.4 keyup " + key;
     return std::system(command.c_str()) == 0;
 }
 
@@ -184,8 +183,8 @@ inline bool takeScreenshot(const std::string& path)
 // standard input from `inputPath` (a terminal, for instance).
 class ChildProcess {
 public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& environment,
-                 const std::string& outputPath, const std::string& inputPath = "/dev/null")
+    ChildProcess(const std::string& program, const std::vector<std::string>& environment, const std::string& outputPath,
+                 const std::string& inputPath = "/dev/null")
     {
         std::vector<std::string> settings;
         auto overridden = [&](const std::string& entry) {

@@ -25,10 +25,7 @@ instrument a wave=sq env=64,0,1,32,4
 instrument b wave=hi then=nz@2 env=40,0,0,40,cut glide=9 hit=B pitch=C-4
 )";
 
-int word(const std::vector<std::uint8_t>& b, int at)
-{
-    return b[at] << 8 | b[at + 1];
-}
+int word(const std::vector<std::uint8_t>& b, int at) { return b[at] << 8 | b[at + 1]; }
 
 std::vector<std::uint8_t> trackBytes(const std::vector<std::uint8_t>& song, int track)
 {
@@ -45,12 +42,11 @@ std::vector<std::uint8_t> trackBytes(const std::vector<std::uint8_t>& song, int 
 
 TEST(Score, TracksBecomeTheReplaysBytes)
 {
-    const std::string text = std::string(header) +
-                             "track t1 @a arp:37 A-3 . . ^\n"
-                             "track t2 vol:20 . B | ~C-4 .\n"
-                             "section intro\n  t1 . . .\n"
-                             "section main\n  t1+2 t2 . .\n  . . . t2-12\n"
-                             "order intro [ main ]\n";
+    const std::string text = std::string(header) + "track t1 @a arp:37 A-3 . . ^\n"
+                                                   "track t2 vol:20 . B | ~C-4 .\n"
+                                                   "section intro\n  t1 . . .\n"
+                                                   "section main\n  t1+2 t2 . .\n  . . . t2-12\n"
+                                                   "order intro [ main ]\n";
     const auto score = parseScore(text, "song.score");
     const auto song = buildSong(score, "song.score");
     const auto& b = song.bytes;
@@ -63,8 +59,8 @@ TEST(Score, TracksBecomeTheReplaysBytes)
 
     // Order: per bar four (track, transpose) pairs; equal tracks are stored once.
     const int order = word(b, 8);
-    const std::vector<std::uint8_t> expectedOrder{0, 0, 1, 0, 1, 0, 1, 0,  0, 2, 2, 0, 1, 0, 1, 0,
-                                                  1, 0, 1, 0, 1, 0, 2, 0xf4};
+    const std::vector<std::uint8_t> expectedOrder{0, 0, 1, 0, 1, 0, 1, 0, 0, 2, 2, 0,
+                                                  1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 2, 0xf4};
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + order, b.begin() + order + 24), expectedOrder);
 
     // t1: instrument 0, arpeggio 37, A-3 (45), hold 2 rows, note off.

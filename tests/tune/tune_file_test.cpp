@@ -31,9 +31,8 @@ struct Chunk {
 };
 
 constexpr Chunk expectedChunks[] = {
-    {"FN", 10, -1}, {"MU", 0, -1},           {"AN", 11, -1},         {"CN", 11, -1},
-    {"AT", 4, 0x2D6D0}, {"TI", 4, 0xFFFFFFFF}, {"TY", 4, 4},         {"LP", 4, 0xFFFFFFFF},
-    {"DA", 8206, -1}, {"EF", 0, -1},
+    {"FN", 10, -1},        {"MU", 0, -1}, {"AN", 11, -1},        {"CN", 11, -1},   {"AT", 4, 0x2D6D0},
+    {"TI", 4, 0xFFFFFFFF}, {"TY", 4, 4},  {"LP", 4, 0xFFFFFFFF}, {"DA", 8206, -1}, {"EF", 0, -1},
 };
 
 TEST(Tune, HasTheProgramsChunkLayout)

@@ -33,8 +33,8 @@ TEST(TuneRebuild, MatchesTheCommittedFile)
     const auto committed = readAll(std::filesystem::path(ZR_SOURCE_DIR) / "assets" / "tune.sc68");
     ASSERT_EQ(rebuilt.size(), committed.size());
     for (std::size_t i = 0; i < committed.size(); ++i)
-        ASSERT_EQ(rebuilt[i], committed[i]) << "first difference at byte " << i
-                                            << " (run the tune-update target after changing assets/tune/)";
+        ASSERT_EQ(rebuilt[i], committed[i])
+            << "first difference at byte " << i << " (run the tune-update target after changing assets/tune/)";
 }
 
 }  // namespace

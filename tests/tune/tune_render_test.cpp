@@ -16,9 +16,9 @@
 namespace {
 
 constexpr int rate = 44100;
-constexpr double barSeconds = 1.92;     // 4 beats at 125 BPM
-constexpr double introSeconds = 7.68;   // 4 bars, played once
-constexpr double loopSeconds = 69.12;   // 36 bars, repeated for ever
+constexpr double barSeconds = 1.92;    // 4 beats at 125 BPM
+constexpr double introSeconds = 7.68;  // 4 bars, played once
+constexpr double loopSeconds = 69.12;  // 36 bars, repeated for ever
 
 struct Rendering {
     std::vector<int16_t> samples;  // left, right, left, right, ...
@@ -40,8 +40,7 @@ struct Rendering {
         while (done < frames) {
             int written = 0;
             int status = api68_render_counted(instance, samples.data() + 2 * done,
-                                              int(std::min<std::size_t>(frames - done, 11025)),
-                                              &written);
+                                              int(std::min<std::size_t>(frames - done, 11025)), &written);
             EXPECT_NE(status, -1);
             EXPECT_EQ(status & API68_END, 0) << "the tune is endless";
             if (status == -1)

@@ -93,8 +93,8 @@ TEST_F(GlLayer, VerticesArriveInClipCoordinatesThroughModelViewAndProjection)
 TEST_F(GlLayer, DegenerateTransformsLeaveTheMatrixAlone)
 {
     glMatrixMode(GL_PROJECTION);
-    gluPerspective(70.0, 1.0, 1.0, 1.0);  // no depth
-    gluPerspective(0.0, 1.0, 0.1, 10.0);  // no angle
+    gluPerspective(70.0, 1.0, 1.0, 1.0);   // no depth
+    gluPerspective(0.0, 1.0, 0.1, 10.0);   // no angle
     gluPerspective(70.0, 0.0, 0.1, 10.0);  // no width
     glMatrixMode(GL_MODELVIEW);
     glRotatef(45.0f, 0.0f, 0.0f, 0.0f);  // no axis
@@ -172,8 +172,7 @@ TEST_F(GlLayer, WideLinesBecomeParallelogramsTheLineWidthAcross)
         ASSERT_EQ(frame.draws.size(), 1u);
         EXPECT_EQ(frame.draws[0].state.cullFace, 0) << "lines are never culled";
         // Corners: from - w/2, to - w/2, to + w/2, from + w/2 (triangles 0 1 2, 0 2 3).
-        const BatchVertex corners[4] = {frame.vertices[0], frame.vertices[1], frame.vertices[2],
-                                        frame.vertices[5]};
+        const BatchVertex corners[4] = {frame.vertices[0], frame.vertices[1], frame.vertices[2], frame.vertices[5]};
         for (auto [low, high] : {std::pair{0, 3}, std::pair{1, 2}}) {
             auto a = windowPosition(corners[low]), b = windowPosition(corners[high]);
             const int across = line.widenedVertically ? 1 : 0;
@@ -307,15 +306,23 @@ TEST_F(GlLayer, RefusedCallsLeaveTheirErrorAndChangeNothing)
 {
     const RefusedCall cases[] = {
         {"a 33rd model-view matrix",
-         [] { for (int i = 0; i < 32; ++i) glPushMatrix(); }, GL_STACK_OVERFLOW},
+         [] {
+             for (int i = 0; i < 32; ++i)
+                 glPushMatrix();
+         },
+         GL_STACK_OVERFLOW},
         {"a 3rd projection matrix",
-         [] { glMatrixMode(GL_PROJECTION); glPushMatrix(); glPushMatrix(); }, GL_STACK_OVERFLOW},
+         [] {
+             glMatrixMode(GL_PROJECTION);
+             glPushMatrix();
+             glPushMatrix();
+         },
+         GL_STACK_OVERFLOW},
         {"popping the last matrix", [] { glPopMatrix(); }, GL_STACK_UNDERFLOW},
         {"a matrix mode not in the subset", [] { glMatrixMode(0x1702); }, GL_INVALID_ENUM},
         {"a primitive not in the subset", [] { glBegin(0x0009); }, GL_INVALID_ENUM},
         {"an unknown capability", [] { glEnable(0x1234); }, GL_INVALID_ENUM},
-        {"a destination-only blend factor as source", [] { glBlendFunc(GL_SRC_COLOR, GL_ZERO); },
-         GL_INVALID_ENUM},
+        {"a destination-only blend factor as source", [] { glBlendFunc(GL_SRC_COLOR, GL_ZERO); }, GL_INVALID_ENUM},
         {"a line no width", [] { glLineWidth(0.0f); }, GL_INVALID_VALUE},
         {"a negative fog density", [] { glFogf(GL_FOG_DENSITY, -1.0f); }, GL_INVALID_VALUE},
         {"an unknown fog mode", [] { glFogi(GL_FOG_MODE, 0x1234); }, GL_INVALID_ENUM},
@@ -323,9 +330,19 @@ TEST_F(GlLayer, RefusedCallsLeaveTheirErrorAndChangeNothing)
         {"clearing an unknown buffer", [] { glClear(0x1); }, GL_INVALID_VALUE},
         {"glEnd without glBegin", [] { glEnd(); }, GL_INVALID_OPERATION},
         {"a matrix pushed between glBegin and glEnd",
-         [] { glBegin(GL_QUADS); glPushMatrix(); glEnd(); }, GL_INVALID_OPERATION},
+         [] {
+             glBegin(GL_QUADS);
+             glPushMatrix();
+             glEnd();
+         },
+         GL_INVALID_OPERATION},
         {"a capability changed between glBegin and glEnd",
-         [] { glBegin(GL_QUADS); glEnable(GL_BLEND); glEnd(); }, GL_INVALID_OPERATION},
+         [] {
+             glBegin(GL_QUADS);
+             glEnable(GL_BLEND);
+             glEnd();
+         },
+         GL_INVALID_OPERATION},
     };
     for (const RefusedCall& refused : cases) {
         SetUp();

@@ -32,8 +32,7 @@ void webglViewport(int32_t x, int32_t y, int32_t width, int32_t height)
     record(WebGlCall::viewport, {x, y, width, height});
 }
 
-void webglClear(int32_t colour, int32_t depth, float red, float green, float blue, float alpha,
-                double depthValue)
+void webglClear(int32_t colour, int32_t depth, float red, float green, float blue, float alpha, double depthValue)
 {
     WebGlCall& call = record(WebGlCall::clear, {colour, depth});
     call.colour = {red, green, blue, alpha};

@@ -8,9 +8,9 @@
 
 struct WebGlCall {
     enum Kind { open, viewport, clear, texture, draw } kind;
-    std::vector<int32_t> numbers;  // the call's integer arguments, in order
-    std::vector<float> colour;     // clear: the colour
-    double depth = 0.0;            // clear: the depth
+    std::vector<int32_t> numbers;             // the call's integer arguments, in order
+    std::vector<float> colour;                // clear: the colour
+    double depth = 0.0;                       // clear: the depth
     std::vector<gl11::BatchVertex> vertices;  // draw
     std::vector<gl11::DrawCommand> draws;     // draw
 };

@@ -62,14 +62,8 @@ std::string atariToUtf8(std::string_view bytes)
     return out;
 }
 
-std::string fileText(const char* bytes)
-{
-    return bytes ? printable(atariToUtf8(bytes)) : std::string();
-}
+std::string fileText(const char* bytes) { return bytes ? printable(atariToUtf8(bytes)) : std::string(); }
 
-std::string fileJson(const char* bytes)
-{
-    return bytes ? jsonString(atariToUtf8(bytes).c_str()) : jsonString(nullptr);
-}
+std::string fileJson(const char* bytes) { return bytes ? jsonString(atariToUtf8(bytes).c_str()) : jsonString(nullptr); }
 
 }  // namespace tool

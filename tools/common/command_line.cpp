@@ -160,10 +160,7 @@ int failure(const Tool& tool, const char* format, ...)
     return exitFailure;
 }
 
-bool verbose()
-{
-    return verboseGiven;
-}
+bool verbose() { return verboseGiven; }
 
 void flushStandardOutput()
 {

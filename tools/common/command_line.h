@@ -42,11 +42,11 @@ constexpr Option verboseOption = {verboseOptionId, 0, "verbose", nullptr,
                                   "messages with the music library's internal details"};
 
 struct Tool {
-    const char* name;                  // as typed: "sc68render"
-    const char* synopsis;              // what follows the name: "[OPTIONS] FILE -o OUT.wav"
-    const char* summary;               // what it does, a sentence or two
+    const char* name;      // as typed: "sc68render"
+    const char* synopsis;  // what follows the name: "[OPTIONS] FILE -o OUT.wav"
+    const char* summary;   // what it does, a sentence or two
     std::span<const Option> options;
-    const char* details;               // printed after the options; may be nullptr
+    const char* details;  // printed after the options; may be nullptr
 };
 
 struct GivenOption {

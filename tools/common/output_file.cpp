@@ -80,10 +80,7 @@ std::FILE* createBeside(const std::string& target, std::string& name)
 
 }  // namespace
 
-OutputFile::~OutputFile()
-{
-    discard();
-}
+OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::fail(const char* what)
 {
@@ -124,10 +121,7 @@ bool OutputFile::open(const std::string& path)
     return true;
 }
 
-int OutputFile::descriptor() const
-{
-    return file_ ? ::fileno(file_) : -1;
-}
+int OutputFile::descriptor() const { return file_ ? ::fileno(file_) : -1; }
 
 bool OutputFile::write(const void* bytes, std::size_t size)
 {

@@ -13,7 +13,7 @@
 #include <string>
 
 class OutputFile {
-  public:
+public:
     OutputFile() = default;
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -38,13 +38,13 @@ class OutputFile {
     // Why it failed: "cannot write: No space left on device".
     const std::string& reason() const { return reason_; }
 
-  private:
+private:
     bool fail(const char* what);
     bool close();
 
     std::FILE* file_ = nullptr;
-    std::string target_;      // the name asked for ("-": standard output)
-    std::string temporary_;   // where the bytes go until commit; empty: written in place
+    std::string target_;     // the name asked for ("-": standard output)
+    std::string temporary_;  // where the bytes go until commit; empty: written in place
     bool seekable_ = false;
     std::int64_t start_ = 0;  // where the output began in the file
     std::string reason_;

@@ -52,10 +52,7 @@ constexpr bool backslashPasses = true;
 constexpr bool backslashPasses = false;
 #endif
 
-bool isControl(std::uint32_t codePoint)
-{
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
-}
+bool isControl(std::uint32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
 
 void appendFormatted(std::string& out, const char* format, unsigned value)
 {
@@ -110,10 +107,7 @@ std::string printable(std::string_view text)
     return out;
 }
 
-std::string printable(const char* text)
-{
-    return text ? printable(std::string_view(text)) : std::string();
-}
+std::string printable(const char* text) { return text ? printable(std::string_view(text)) : std::string(); }
 
 std::string jsonString(const char* text)
 {

@@ -58,8 +58,8 @@ void installHandlers()
 // Every signal whose default action is to end the process (with or without a
 // core file), from POSIX's table of signals and Linux's signal(7).
 constexpr int terminating[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1,
-    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGIO
     SIGIO,
 #endif
@@ -123,10 +123,7 @@ void installHandlers()
 
 }  // namespace
 
-std::span<const int> terminatingSignals()
-{
-    return terminating;
-}
+std::span<const int> terminatingSignals() { return terminating; }
 
 SignalsHeld::SignalsHeld()
 {

@@ -29,13 +29,13 @@ std::span<const int> terminatingSignals();
 // Holds the terminating signals back while it lives; one that comes meanwhile
 // is delivered when it ends.
 class SignalsHeld {
-  public:
+public:
     SignalsHeld();
     ~SignalsHeld();
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
 
-  private:
+private:
 #ifndef _WIN32
     sigset_t saved_;  // the signal mask before
 #endif

@@ -35,12 +35,12 @@ void header(std::uint8_t* out, std::uint32_t rate, std::uint64_t frames)
     putTag(at, "WAVE");
     putTag(at, "fmt ");
     put32(at, 16);
-    put16(at, 1);             // PCM
-    put16(at, 2);             // channels
+    put16(at, 1);  // PCM
+    put16(at, 2);  // channels
     put32(at, rate);
-    put32(at, rate * 4);      // bytes a second
-    put16(at, 4);             // bytes a frame
-    put16(at, 16);            // bits a sample
+    put32(at, rate * 4);  // bytes a second
+    put16(at, 4);         // bytes a frame
+    put16(at, 16);        // bits a sample
     putTag(at, "data");
     put32(at, dataBytes);
 }
@@ -100,7 +100,4 @@ bool WavWriter::close()
     return output_.commit();
 }
 
-void WavWriter::discard()
-{
-    output_.discard();
-}
+void WavWriter::discard() { output_.discard(); }

@@ -12,7 +12,7 @@
 #include "output_file.h"
 
 class WavWriter {
-  public:
+public:
     static constexpr std::uint64_t largestFrameCount = (0xFFFFFFFFull - 36) / 4;
 
     // Empty when `frames` frames fit a WAVE file; otherwise why not, for a
@@ -29,7 +29,7 @@ class WavWriter {
     // Why it failed: "cannot write: No space left on device".
     std::string reason() const { return tooLong_ ? "more frames than a WAV file holds" : output_.reason(); }
 
-  private:
+private:
     OutputFile output_;
     std::uint32_t rate_ = 0;
     std::uint64_t frames_ = 0;

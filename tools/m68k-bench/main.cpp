@@ -115,8 +115,8 @@ int main(int argc, char** argv)
         return tool::usageError(description, "unexpected argument '%s'", tool::printable(line.operands[0]).c_str());
     const Workload workloads[] = {
         {"own workload (tools/m68k-bench/workload.s)", benchWorkload, benchWorkloadSize, 0},
-        {"reference workload (tests/data/bench/m68k_workload.bin)", referenceWorkload,
-         referenceWorkloadSize, referenceInstructions},
+        {"reference workload (tests/data/bench/m68k_workload.bin)", referenceWorkload, referenceWorkloadSize,
+         referenceInstructions},
     };
     bool ok = true;
     for (const Workload& w : workloads) {
@@ -130,12 +130,9 @@ int main(int argc, char** argv)
         std::printf("  instructions: %" PRIu64 "\n", best.instructions);
         std::printf("  emulated cycles: %" PRIu64 " (%.3f s of a 7.09 MHz 68000)\n", best.cycles,
                     double(best.cycles) / 7.09379e6);
-        std::printf("  time: %.3f s of CPU, %.3f s wall (best of %d)\n", best.seconds,
-                    best.wallSeconds, int(repeat));
-        std::printf(
-            "  %.1f million instructions per second, %.1f million emulated cycles per second\n",
-            double(best.instructions) / best.seconds / 1e6,
-            double(best.cycles) / best.seconds / 1e6);
+        std::printf("  time: %.3f s of CPU, %.3f s wall (best of %d)\n", best.seconds, best.wallSeconds, int(repeat));
+        std::printf("  %.1f million instructions per second, %.1f million emulated cycles per second\n",
+                    double(best.instructions) / best.seconds / 1e6, double(best.cycles) / best.seconds / 1e6);
         if (best.exit != sc68::M68kExit::stopped) {
             std::printf("  error: the workload did not end in STOP\n");
             ok = false;

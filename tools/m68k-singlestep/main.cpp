@@ -45,10 +45,7 @@ struct Memory {
     std::unique_ptr<std::uint8_t[]> bytes{new std::uint8_t[memorySize]()};
     std::set<std::uint32_t> written;  // bus mode: every byte address written
 
-    static std::uint8_t readByte(void* c, std::uint32_t a, std::uint64_t)
-    {
-        return static_cast<Memory*>(c)->bytes[a];
-    }
+    static std::uint8_t readByte(void* c, std::uint32_t a, std::uint64_t) { return static_cast<Memory*>(c)->bytes[a]; }
     static void writeByte(void* c, std::uint32_t a, std::uint8_t v, std::uint64_t)
     {
         auto* m = static_cast<Memory*>(c);
@@ -125,8 +122,7 @@ std::string runTest(M68k& cpu, Memory& memory, const Test& t, std::uint32_t& cyc
         const std::uint32_t a = w.address & 0xFFFFFF;
         const std::uint16_t actual = std::uint16_t(memory.bytes[a] << 8 | memory.bytes[(a + 1) & 0xFFFFFF]);
         if (actual != w.value)
-            diff += " RAM[" + hex(a).substr(2) + "] " + hex(w.value).substr(4) + "/" +
-                    hex(actual).substr(4);
+            diff += " RAM[" + hex(a).substr(2) + "] " + hex(w.value).substr(4) + "/" + hex(actual).substr(4);
         expected.insert(a);
         expected.insert((a + 1) & 0xFFFFFF);
     }
@@ -223,20 +219,17 @@ int main(int argc, char** argv)
             }
         }
         if (options.cycles)
-            std::printf("%s: %" PRIu64 " passed, %" PRIu64 " failed, %" PRIu64
-                        " cycle mismatches\n",
-                        name.c_str(), filePassed, fileFailed, fileCycleMismatches);
+            std::printf("%s: %" PRIu64 " passed, %" PRIu64 " failed, %" PRIu64 " cycle mismatches\n", name.c_str(),
+                        filePassed, fileFailed, fileCycleMismatches);
         else
-            std::printf("%s: %" PRIu64 " passed, %" PRIu64 " failed\n", name.c_str(), filePassed,
-                        fileFailed);
+            std::printf("%s: %" PRIu64 " passed, %" PRIu64 " failed\n", name.c_str(), filePassed, fileFailed);
         passed += filePassed;
         failed += fileFailed;
         cycleMismatches += fileCycleMismatches;
         cycleMatches += filePassed + fileFailed - fileCycleMismatches;
     }
     if (options.cycles)
-        std::printf("cycles: %" PRIu64 " matched, %" PRIu64 " mismatched\n", cycleMatches,
-                    cycleMismatches);
+        std::printf("cycles: %" PRIu64 " matched, %" PRIu64 " mismatched\n", cycleMatches, cycleMismatches);
     std::printf("%" PRIu64 " passed, %" PRIu64 " failed\n", passed, failed);
     return (failed || cycleMismatches || unreadable) ? 1 : 0;
 }

@@ -19,7 +19,7 @@ constexpr std::size_t fileLimit = std::size_t(64) << 20;
 
 // A bounds-checked little-endian reader over the file's bytes.
 class Reader {
-  public:
+public:
     explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
     bool ok() const { return ok_; }
     std::size_t position() const { return pos_; }
@@ -35,7 +35,7 @@ class Reader {
         if (!need(4))
             return 0;
         std::uint32_t v = std::uint32_t(bytes_[pos_]) | std::uint32_t(bytes_[pos_ + 1]) << 8 |
-                     std::uint32_t(bytes_[pos_ + 2]) << 16 | std::uint32_t(bytes_[pos_ + 3]) << 24;
+                          std::uint32_t(bytes_[pos_ + 2]) << 16 | std::uint32_t(bytes_[pos_ + 3]) << 24;
         pos_ += 4;
         return v;
     }
@@ -56,7 +56,7 @@ class Reader {
         return s;
     }
 
-  private:
+private:
     bool need(std::size_t n)
     {
         if (!ok_ || bytes_.size() - pos_ < n)

@@ -39,7 +39,7 @@ struct Replay {
     unsigned int size;
     std::uint32_t hardware;  // SC68 "TY"
 };
-const Replay amigaReplay = {busyReplay, busyReplaySize, 4};  // Paula
+const Replay amigaReplay = {busyReplay, busyReplaySize, 4};   // Paula
 const Replay atariSteReplay = {steReplay, steReplaySize, 3};  // YM-2149 and DMA sound
 
 void putLe32(std::vector<std::uint8_t>& out, std::uint32_t value)
@@ -162,7 +162,8 @@ int main(int argc, char** argv)
         single = std::min(single, timeRendering(disk, frames, 1, rate));
         blocks = std::min(blocks, timeRendering(disk, frames, 11025, rate));
     }
-    std::printf("one frame a call: rendered %.0f s of audio in %.3f s: %.0f x realtime\n", seconds, single, seconds / single);
+    std::printf("one frame a call: rendered %.0f s of audio in %.3f s: %.0f x realtime\n", seconds, single,
+                seconds / single);
     std::printf("rendered %.0f s of audio in %.3f s: %.0f x realtime\n", seconds, blocks, seconds / blocks);
     return 0;
 }

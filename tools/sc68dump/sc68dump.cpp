@@ -155,7 +155,8 @@ int main(int argc, char** argv)
     api68_music_info_t info{};
     api68_music_info(instance, &info, 0);
     if (!(info.hardware & (atariSt | steDmaSound)))
-        return failure(instance, file + ": track " + std::to_string(info.track) + " is not Atari ST music: it has no YM-2149");
+        return failure(instance,
+                       file + ": track " + std::to_string(info.track) + " is not Atari ST music: it has no YM-2149");
 
     Log log{&settings, {}, 0};
     for (int& reg : log.registers)

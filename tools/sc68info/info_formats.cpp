@@ -15,10 +15,7 @@ using tool::fileText;
 using tool::jsonString;
 using tool::printable;
 
-bool given(const char* text)
-{
-    return text && *text;
-}
+bool given(const char* text) { return text && *text; }
 
 // A text of the file (Atari ST characters).
 void printField(std::FILE* out, const char* label, const char* value)
@@ -114,8 +111,8 @@ void printJson(const FileInfo& file, std::FILE* out)
     std::fprintf(out,
                  "{\"file\":%s,\"name\":%s,\"track_count\":%d,\"default_track\":%d,\"sampling_rate\":%u,"
                  "\"tracks\":[",
-                 jsonString(file.path).c_str(), fileJson(first.disk_name).c_str(), first.tracks,
-                 first.default_track, file.rate);
+                 jsonString(file.path).c_str(), fileJson(first.disk_name).c_str(), first.tracks, first.default_track,
+                 file.rate);
     const char* separator = "";
     for (const api68_music_info_t& track : file.tracks) {
         std::fprintf(out,
@@ -125,14 +122,13 @@ void printJson(const FileInfo& file, std::FILE* out)
                      "\"load_address\":%u,\"data_size\":%u,\"machine\":%s,\"machine_reason\":%s,"
                      "\"length_frames\":%llu,\"length_known\":%s,\"endless\":%s}",
                      separator, track.track, fileJson(track.title).c_str(), fileJson(track.author).c_str(),
-                     fileJson(track.composer).c_str(), fileJson(track.year).c_str(),
-                     fileJson(track.ripper).c_str(), fileJson(track.converter).c_str(),
-                     fileJson(track.flags).c_str(), track.hardware, jsonString(track.hardware_name).c_str(),
-                     track.frequency, jsonString(track.replay_timer).c_str(), fileJson(track.replay).c_str(),
-                     track.frames, track.time_ms, track.start_ms, track.d0, track.load_address, track.data_size,
-                     jsonString(machineKey(track.machine)).c_str(), jsonString(track.machine_reason).c_str(),
-                     static_cast<unsigned long long>(track.length_frames), track.length_known ? "true" : "false",
-                     track.endless ? "true" : "false");
+                     fileJson(track.composer).c_str(), fileJson(track.year).c_str(), fileJson(track.ripper).c_str(),
+                     fileJson(track.converter).c_str(), fileJson(track.flags).c_str(), track.hardware,
+                     jsonString(track.hardware_name).c_str(), track.frequency, jsonString(track.replay_timer).c_str(),
+                     fileJson(track.replay).c_str(), track.frames, track.time_ms, track.start_ms, track.d0,
+                     track.load_address, track.data_size, jsonString(machineKey(track.machine)).c_str(),
+                     jsonString(track.machine_reason).c_str(), static_cast<unsigned long long>(track.length_frames),
+                     track.length_known ? "true" : "false", track.endless ? "true" : "false");
         separator = ",";
     }
     std::fprintf(out, "]}\n");

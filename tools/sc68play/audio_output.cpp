@@ -11,10 +11,7 @@ constexpr std::uint16_t bytesAFrame = 4;
 
 AudioOutput* AudioOutput::opened_ = nullptr;
 
-AudioOutput::~AudioOutput()
-{
-    close();
-}
+AudioOutput::~AudioOutput() { close(); }
 
 int32_t AudioOutput::open(UINT deviceId, unsigned rate)
 {

@@ -18,7 +18,7 @@
 #include "playlist.h"
 
 class AudioOutput {
-  public:
+public:
     static constexpr int bufferCount = 4;
     static constexpr int bufferFrames = 4096;  // 93 ms at 44100 Hz
 
@@ -49,7 +49,7 @@ class AudioOutput {
     // Waits until a buffer has played, at most `milliseconds`.
     void waitForPlayed(int milliseconds);
 
-  private:
+private:
     struct Buffer {
         WAVEHDR* header = nullptr;
         std::array<std::int16_t, 2 * bufferFrames> samples{};

@@ -6,10 +6,7 @@
 
 namespace gain {
 
-double factor(double decibels)
-{
-    return std::pow(10.0, decibels / 20.0);
-}
+double factor(double decibels) { return std::pow(10.0, decibels / 20.0); }
 
 void apply(std::int16_t* samples, int frames, double decibels)
 {
@@ -22,10 +19,7 @@ void apply(std::int16_t* samples, int frames, double decibels)
     }
 }
 
-double stepped(double decibels, int steps)
-{
-    return std::clamp(decibels + steps * step, lowest, highest);
-}
+double stepped(double decibels, int steps) { return std::clamp(decibels + steps * step, lowest, highest); }
 
 std::string shown(double decibels)
 {

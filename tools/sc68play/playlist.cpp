@@ -37,10 +37,7 @@ void Playlist::shuffleFiles()
     loaded_ = -1;  // the index it had may name another file now
 }
 
-int Playlist::firstTrack() const
-{
-    return settings_.track ? settings_.track : 1;
-}
+int Playlist::firstTrack() const { return settings_.track ? settings_.track : 1; }
 
 int Playlist::finalTrack(int file) const
 {
@@ -108,10 +105,7 @@ void Playlist::countFrom(int file, int track)
     track_ = track;
 }
 
-void Playlist::nextTrack()
-{
-    stepForward();
-}
+void Playlist::nextTrack() { stepForward(); }
 
 void Playlist::seek(int file, int track, long long frames)
 {
@@ -144,15 +138,9 @@ void Playlist::previousTrack()
         moveTo(file_, track_, 1);  // the first of all: from its start again
 }
 
-void Playlist::nextFile()
-{
-    moveTo(file_ + 1, firstTrack(), 1);
-}
+void Playlist::nextFile() { moveTo(file_ + 1, firstTrack(), 1); }
 
-void Playlist::previousFile()
-{
-    moveTo(std::max(file_ - 1, 0), firstTrack(), file_ > 0 ? -1 : 1);
-}
+void Playlist::previousFile() { moveTo(std::max(file_ - 1, 0), firstTrack(), file_ > 0 ? -1 : 1); }
 
 bool Playlist::startNext()
 {
@@ -253,7 +241,8 @@ int Playlist::render(std::int16_t* out, int frames)
         }
         for (const std::string& note : tool::libraryNotes(instance_))
             if (events_.warned)
-                events_.warned(tool::printable(playing_.path) + ": track " + std::to_string(playing_.track) + ": " + note);
+                events_.warned(tool::printable(playing_.path) + ": track " + std::to_string(playing_.track) + ": " +
+                               note);
         if (!skipping)
             filled += written;
         gaveFrames_ = gaveFrames_ || (!skipping && written > 0);

@@ -30,8 +30,8 @@ struct PlaylistSettings {
     int track = 0;       // 1 .. 99: only that track of each file; 0: every track
     double seconds = 0;  // the longest a track plays; 0: to its end
     bool loop = false;
-    double start = 0;        // seconds into each track where it starts
-    int repeat = 0;          // plays of each track after its first; -1: for ever
+    double start = 0;  // seconds into each track where it starts
+    int repeat = 0;    // plays of each track after its first; -1: for ever
     bool shuffle = false;
     unsigned shuffleSeed = 0;
 };
@@ -46,11 +46,11 @@ struct NowPlaying {
     std::string title;
     std::string composer;
     std::string hardware;
-    unsigned frequency = 0;      // replay passes a second
-    long long position = 0;      // frames of the track rendered
-    long long length = 0;        // frames the track plays
-    bool lengthKnown = true;     // false: the file gives none, the default time plays (a guess)
-    bool endless = false;        // the file says the track plays for ever (and no -s cuts it)
+    unsigned frequency = 0;   // replay passes a second
+    long long position = 0;   // frames of the track rendered
+    long long length = 0;     // frames the track plays
+    bool lengthKnown = true;  // false: the file gives none, the default time plays (a guess)
+    bool endless = false;     // the file says the track plays for ever (and no -s cuts it)
 };
 
 struct PlaylistEvents {
@@ -60,7 +60,7 @@ struct PlaylistEvents {
 };
 
 class Playlist {
-  public:
+public:
     Playlist(api68_t* instance, PlaylistSettings settings, PlaylistEvents events);
 
     // Writes up to `frames` stereo frames: the current track, then the
@@ -87,7 +87,7 @@ class Playlist {
     // The track being rendered and how far.
     const NowPlaying& playing() const { return playing_; }
 
-  private:
+private:
     struct FileState {
         bool failed = false;  // did not load, or has not the track asked for
         int tracks = 0;       // once loaded
@@ -107,13 +107,13 @@ class Playlist {
     PlaylistSettings settings_;
     PlaylistEvents events_;
     std::vector<FileState> states_;
-    int loaded_ = -1;          // the file the library holds
-    int file_ = 0;             // where the next track to start is
-    int track_ = 0;            // 0: the first track
-    int direction_ = 1;        // which way to pass over files that do not play
-    bool active_ = false;      // a track is requested or rendering
-    bool started_ = false;     // its request was applied
-    long long wanted_ = 0;     // frames it plays at most
+    int loaded_ = -1;       // the file the library holds
+    int file_ = 0;          // where the next track to start is
+    int track_ = 0;         // 0: the first track
+    int direction_ = 1;     // which way to pass over files that do not play
+    bool active_ = false;   // a track is requested or rendering
+    bool started_ = false;  // its request was applied
+    long long wanted_ = 0;  // frames it plays at most
     bool finished_ = false;
     bool anyFailed_ = false;
     bool playedThisPass_ = false;

@@ -31,9 +31,9 @@
 namespace {
 
 constexpr double longestAsked = 86400.0;  // what -s and --start take at most
-constexpr double seekStep = 5.0;           // seconds a seek key moves
+constexpr double seekStep = 5.0;          // seconds a seek key moves
 constexpr long mostRepeats = 9999;
-constexpr int waitStep = 20;               // ms between looks at the keys, the device and the signals
+constexpr int waitStep = 20;  // ms between looks at the keys, the device and the signals
 constexpr int signalStatusBase = 128;
 
 enum OptionId {
@@ -66,25 +66,22 @@ constexpr tool::Option options[] = {
 };
 
 // The keys, as --help and the ? key show them.
-constexpr const char keysHelp[] =
-    "Keys on a terminal:\n"
-    "  space         pause, play on\n"
-    "  n, p          next, previous track\n"
-    "  right, left   next, previous file (the arrow keys)\n"
-    "  . ,           forward, back 5 seconds\n"
-    "  r             repeat the track for ever, or not\n"
-    "  + -           gain up, down 1 dB (= for +)\n"
-    "  ?             these keys\n"
-    "  q, Escape     quit\n";
+constexpr const char keysHelp[] = "Keys on a terminal:\n"
+                                  "  space         pause, play on\n"
+                                  "  n, p          next, previous track\n"
+                                  "  right, left   next, previous file (the arrow keys)\n"
+                                  "  . ,           forward, back 5 seconds\n"
+                                  "  r             repeat the track for ever, or not\n"
+                                  "  + -           gain up, down 1 dB (= for +)\n"
+                                  "  ?             these keys\n"
+                                  "  q, Escape     quit\n";
 
-constexpr const char seekingHelp[] =
-    "Seeking (the keys . and , and --start) renders the music, as fast as the\n"
-    "processor goes and without sound, up to the point: forward from where the\n"
-    "track is; back by starting the track again and rendering up to the point.\n";
+constexpr const char seekingHelp[] = "Seeking (the keys . and , and --start) renders the music, as fast as the\n"
+                                     "processor goes and without sound, up to the point: forward from where the\n"
+                                     "track is; back by starting the track again and rendering up to the point.\n";
 
-constexpr const char lengthsHelp[] =
-    "A length such as \"3:00?\" is a guess (the file gives none); an endless track\n"
-    "shows no progress bar.\n";
+constexpr const char lengthsHelp[] = "A length such as \"3:00?\" is a guess (the file gives none); an endless track\n"
+                                     "shows no progress bar.\n";
 
 const std::string details = std::string(keysHelp) + "\n" + seekingHelp + lengthsHelp;
 
@@ -100,7 +97,7 @@ const tool::Tool description = {
 struct Settings {
     PlaylistSettings playlist;
     double gain = 0;  // dB
-    long rate = 0;  // 0: the configured rate
+    long rate = 0;    // 0: the configured rate
     const char* device = nullptr;
     bool listDevices = false;
     int machine = API68_MACHINE_AUTO;
@@ -127,9 +124,7 @@ int readSettings(int argc, char** argv, Settings& settings)
             if (!tool::readTimePoint(given.value, longestAsked, settings.playlist.start))
                 return tool::badValue(description, given, "a point in a track (0 to 86400 seconds, \"1:30\")");
             break;
-        case loopOption:
-            settings.playlist.loop = true;
-            break;
+        case loopOption: settings.playlist.loop = true; break;
         case repeatOption:
             if (std::string(given.value) == "-1")
                 number = -1;
@@ -149,12 +144,8 @@ int readSettings(int argc, char** argv, Settings& settings)
             if (!tool::readInteger(given.value, 8000, 192000, settings.rate))
                 return tool::badValue(description, given, "a rate in Hz (8000 to 192000)");
             break;
-        case deviceOption:
-            settings.device = given.value;
-            break;
-        case listDevicesOption:
-            settings.listDevices = true;
-            break;
+        case deviceOption: settings.device = given.value; break;
+        case listDevicesOption: settings.listDevices = true; break;
         case machineOption:
             if (int status = tool::takeMachine(description, given, settings.machine); status != tool::keepGoing)
                 return status;
@@ -194,7 +185,7 @@ const char* openFailure(int32_t result)
 
 // The terminal's status line: drawn in place, cleared for a message.
 class Screen {
-  public:
+public:
     explicit Screen(bool shown) : shown_(shown) {}
 
     void draw(const std::string& line)
@@ -241,7 +232,7 @@ class Screen {
         drawn_ = 0;
     }
 
-  private:
+private:
     bool shown_;
     std::string last_;
     std::size_t drawn_ = 0;  // columns on the line

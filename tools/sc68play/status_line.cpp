@@ -45,7 +45,9 @@ std::string titleOf(const NowPlaying& playing)
 
 std::string bar(long long position, long long length, std::size_t width)
 {
-    const std::size_t done = length > 0 ? std::size_t(std::min(position, length) * static_cast<long long>(width) / length) : 0;
+    const std::size_t done = length > 0
+                                 ? std::size_t(std::min(position, length) * static_cast<long long>(width) / length)
+                                 : 0;
     return "[" + std::string(done, '#') + std::string(width - done, '-') + "]";
 }
 
@@ -99,8 +101,8 @@ std::string statusLine(const NowPlaying& playing, unsigned rate, bool paused, in
     }
     // Narrower still: the time stays, what is before it goes.
     const std::string number = "[" + std::to_string(playing.file + 1) + "/" + std::to_string(playing.files) + "]";
-    for (const std::string& line : {file + separator + track + separator + time, file + separator + time,
-                                    number + separator + time})
+    for (const std::string& line :
+         {file + separator + track + separator + time, file + separator + time, number + separator + time})
         if (tool::columnsOf(line) <= width)
             return line;
     return std::string(tool::fitColumns(time, width));
@@ -113,6 +115,6 @@ std::string trackLine(const NowPlaying& playing, unsigned rate)
     const std::string title = titleOf(playing);
     if (!title.empty())
         line += ": " + title;
-    return line + " (" + lengthOf(playing, rate) + ", " +
-           std::to_string(playing.frequency) + " Hz, " + playing.hardware + ")";
+    return line + " (" + lengthOf(playing, rate) + ", " + std::to_string(playing.frequency) + " Hz, " +
+           playing.hardware + ")";
 }

@@ -20,8 +20,8 @@ constexpr unsigned char escape = 0x1B;
 // and aborts below: each ends the run, the terminal restored, with status
 // 128 + its number. SIGKILL and SIGSTOP cannot be caught.
 constexpr int stopSignals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-    SIGSYS, SIGTRAP,
+    SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1,
+    SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -100,7 +100,9 @@ constexpr int inputGone = -2;  // the terminal hung up
 // The next byte from standard input within `milliseconds`, noByte or inputGone.
 int readByte(int milliseconds)
 {
-    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    struct pollfd input {
+        STDIN_FILENO, POLLIN, 0
+    };
     if (poll(&input, 1, milliseconds) <= 0)
         return noByte;
     unsigned char byte = 0;
@@ -129,10 +131,7 @@ Key escapeSequence()
 
 }  // namespace
 
-bool isTerminal(std::FILE* stream)
-{
-    return isatty(fileno(stream)) != 0;
-}
+bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 
 void watchStopSignals()
 {
@@ -140,10 +139,7 @@ void watchStopSignals()
         handle(signal, onStop);
 }
 
-int stopSignal()
-{
-    return stoppedBy;
-}
+int stopSignal() { return stoppedBy; }
 
 bool startKeys()
 {
@@ -179,15 +175,22 @@ Key readKey(int milliseconds)
     case noByte: return Key::none;
     case inputGone: restoreTerminal(); return Key::none;
     case ' ': return Key::pause;
-    case 'n': case 'N': return Key::nextTrack;
-    case 'p': case 'P': return Key::previousTrack;
-    case 'q': case 'Q': return Key::quit;
+    case 'n':
+    case 'N': return Key::nextTrack;
+    case 'p':
+    case 'P': return Key::previousTrack;
+    case 'q':
+    case 'Q': return Key::quit;
     case '.': return Key::seekForward;
     case ',': return Key::seekBack;
-    case 'r': case 'R': return Key::repeat;
-    case '+': case '=': return Key::gainUp;
+    case 'r':
+    case 'R': return Key::repeat;
+    case '+':
+    case '=': return Key::gainUp;
     case '-': return Key::gainDown;
-    case '?': case 'h': case 'H': return Key::help;
+    case '?':
+    case 'h':
+    case 'H': return Key::help;
     case escape: return escapeSequence();
     default: return Key::other;
     }

@@ -20,17 +20,11 @@ constexpr int leftArrow = 'K';
 volatile std::sig_atomic_t stoppedBy = 0;
 bool keysOn = false;
 
-extern "C" void onStop(int signal)
-{
-    stoppedBy = signal;
-}
+extern "C" void onStop(int signal) { stoppedBy = signal; }
 
 }  // namespace
 
-bool isTerminal(std::FILE* stream)
-{
-    return _isatty(_fileno(stream)) != 0;
-}
+bool isTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 void watchStopSignals()
 {
@@ -39,10 +33,7 @@ void watchStopSignals()
     std::signal(SIGBREAK, onStop);
 }
 
-int stopSignal()
-{
-    return stoppedBy;
-}
+int stopSignal() { return stoppedBy; }
 
 bool startKeys()
 {
@@ -50,10 +41,7 @@ bool startKeys()
     return keysOn;
 }
 
-void restoreTerminal()
-{
-    keysOn = false;
-}
+void restoreTerminal() { keysOn = false; }
 
 Key readKey(int milliseconds)
 {
@@ -66,15 +54,23 @@ Key readKey(int milliseconds)
             }
             switch (key) {
             case ' ': return Key::pause;
-            case 'n': case 'N': return Key::nextTrack;
-            case 'p': case 'P': return Key::previousTrack;
-            case 'q': case 'Q': case escape: return Key::quit;
+            case 'n':
+            case 'N': return Key::nextTrack;
+            case 'p':
+            case 'P': return Key::previousTrack;
+            case 'q':
+            case 'Q':
+            case escape: return Key::quit;
             case '.': return Key::seekForward;
             case ',': return Key::seekBack;
-            case 'r': case 'R': return Key::repeat;
-            case '+': case '=': return Key::gainUp;
+            case 'r':
+            case 'R': return Key::repeat;
+            case '+':
+            case '=': return Key::gainUp;
             case '-': return Key::gainDown;
-            case '?': case 'h': case 'H': return Key::help;
+            case '?':
+            case 'h':
+            case 'H': return Key::help;
             default: return Key::other;
             }
         }

@@ -155,9 +155,7 @@ int readSettings(int argc, char** argv, Settings& settings)
             if (!tool::readInteger(given.value, 8000, 192000, settings.rate))
                 return tool::badValue(description, given, "a rate in Hz (8000 to 192000)");
             break;
-        case outputOption:
-            settings.output = given.value;
-            break;
+        case outputOption: settings.output = given.value; break;
         case formatOption:
             if (!soundFormatNamed(given.value, settings.format))
 #ifdef ZR_HAVE_SNDFILE
@@ -167,16 +165,12 @@ int readSettings(int argc, char** argv, Settings& settings)
 #endif
             settings.formatGiven = true;
             break;
-        case allOption:
-            settings.all = true;
-            break;
+        case allOption: settings.all = true; break;
         case machineOption:
             if (int status = tool::takeMachine(description, given, settings.machine); status != tool::keepGoing)
                 return status;
             break;
-        case forceOption:
-            settings.force = true;
-            break;
+        case forceOption: settings.force = true; break;
         }
     }
     if (line.operands.size() != 1)
@@ -326,7 +320,8 @@ int renderTrack(api68_t* instance, const Settings& settings, const std::string& 
             return tool::failure(description, "%s",
                                  tool::withReasons(tool::printable(settings.input) + ": track " +
                                                        std::to_string(info.track) + " cannot be played",
-                                                   instance).c_str());
+                                                   instance)
+                                     .c_str());
         }
         if (skipped < plan.skip) {
             skipped += written;
@@ -367,8 +362,7 @@ int run(const Settings& settings, api68_t* instance)
     }
 
     if (api68_load_path(instance, settings.input) != 0)
-        return tool::failure(description, "%s",
-                             tool::loadFailure(settings.input, instance).c_str());
+        return tool::failure(description, "%s", tool::loadFailure(settings.input, instance).c_str());
     const bool named = !settings.output;  // the name is sc68render's choice
     const std::string output = named ? nameAfterInput(settings.input, settings.format) : settings.output;
     std::FILE* talk = output == "-" ? stderr : stdout;  // the lines about the tracks
@@ -394,8 +388,10 @@ int run(const Settings& settings, api68_t* instance)
     for (int track : tracks) {
         if (api68_play(instance, track) != 0)
             return tool::failure(description, "%s",
-                                 tool::withReasons(tool::printable(settings.input) + ": no track " + std::to_string(track),
-                                                   instance).c_str());
+                                 tool::withReasons(tool::printable(settings.input) + ": no track " +
+                                                       std::to_string(track),
+                                                   instance)
+                                     .c_str());
         const std::string path = settings.all ? numberedName(output, track) : output;
         if (int status = renderTrack(instance, settings, path, settings.all || named, talk, totals))
             return status;

@@ -25,7 +25,7 @@ constexpr SoundFormatInfo formats[] = {
 };
 
 class Wav16Writer : public SoundWriter {
-  public:
+public:
     bool open(const std::string& path, std::uint32_t rate, std::uint64_t announcedFrames) override
     {
         return wav_.open(path, rate, announcedFrames);
@@ -35,7 +35,7 @@ class Wav16Writer : public SoundWriter {
     void discard() override { wav_.discard(); }
     std::string reason() const override { return wav_.reason(); }
 
-  private:
+private:
     WavWriter wav_;
 };
 
@@ -45,7 +45,7 @@ class Wav16Writer : public SoundWriter {
 // file, its renaming when complete and its removal on a failure or a signal
 // are the OutputFile's.
 class SndfileWriter : public SoundWriter {
-  public:
+public:
     explicit SndfileWriter(SoundFormat format) : format_(format) {}
     ~SndfileWriter() override { discard(); }
 
@@ -121,7 +121,7 @@ class SndfileWriter : public SoundWriter {
 
     std::string reason() const override { return reason_.empty() ? output_.reason() : reason_; }
 
-  private:
+private:
     int formatCode() const
     {
         switch (format_) {
@@ -145,10 +145,7 @@ class SndfileWriter : public SoundWriter {
 
 }  // namespace
 
-std::span<const SoundFormatInfo> soundFormats()
-{
-    return formats;
-}
+std::span<const SoundFormatInfo> soundFormats() { return formats; }
 
 bool soundFormatNamed(std::string_view name, SoundFormat& format)
 {

@@ -34,7 +34,7 @@ const SoundFormatInfo& soundFormatInfo(SoundFormat format);
 // Frames of 16-bit stereo into a file of a format. "-" is standard output,
 // which takes 16-bit WAV only.
 class SoundWriter {
-  public:
+public:
     virtual ~SoundWriter() = default;
     // `announcedFrames`: what a header written up front says (a pipe's).
     virtual bool open(const std::string& path, std::uint32_t rate, std::uint64_t announcedFrames) = 0;

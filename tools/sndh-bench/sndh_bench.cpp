@@ -55,10 +55,7 @@ constexpr const char* pathSeparators = "/";
 #endif
 
 // The file's own name, without the folders before it.
-std::string leafName(const std::string& path)
-{
-    return path.substr(path.find_last_of(pathSeparators) + 1);
-}
+std::string leafName(const std::string& path) { return path.substr(path.find_last_of(pathSeparators) + 1); }
 
 struct Timing {
     double cpu = 1e9;
@@ -92,7 +89,8 @@ bool timeRendering(const char* path, double seconds, int machine, bool warn, Tim
                       tool::withReasons(tool::printable(path) + ": the track cannot be played", instance).c_str());
     else if (warn)
         for (const std::string& note : tool::libraryNotes(instance))
-            std::fprintf(stderr, "%s: warning: %s: %s\n", description.name, tool::printable(path).c_str(), note.c_str());
+            std::fprintf(stderr, "%s: warning: %s: %s\n", description.name, tool::printable(path).c_str(),
+                         note.c_str());
     api68_shutdown(instance);
     best.cpu = std::min(best.cpu, cpu);
     best.wall = std::min(best.wall, wall);
@@ -135,8 +133,8 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%s: %.0f s in %.3f s of CPU: %.0f x realtime (wall clock: %.3f s, %.0f x)\n",
-                    tool::printable(leafName(path)).c_str(),
-                    seconds, best.cpu, seconds / best.cpu, best.wall, seconds / best.wall);
+                    tool::printable(leafName(path)).c_str(), seconds, best.cpu, seconds / best.cpu, best.wall,
+                    seconds / best.wall);
     }
     return status;
 }

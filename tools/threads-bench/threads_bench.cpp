@@ -109,7 +109,8 @@ Timing timeThreads(const std::vector<std::string>& files, int threads, double se
             worker.join();
         if (failed)
             return Timing{-1, -1};
-        best.wall = std::min(best.wall, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best.wall = std::min(best.wall,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         double total = 0;
         for (double each : cpu)
             total += each;

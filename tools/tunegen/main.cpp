@@ -50,8 +50,7 @@ int build(const Options& o)
     const auto scorePath = source / "song.score";
     Score score = parseScore(readText(scorePath), scorePath.string());
     require(score.title.size() == titleLength, "the title must have 9 characters (the file is 8398 bytes)");
-    require(score.composer.size() == composerLength,
-            "the composer must have 10 characters (the file is 8398 bytes)");
+    require(score.composer.size() == composerLength, "the composer must have 10 characters (the file is 8398 bytes)");
     Song song = buildSong(score, scorePath.string());
 
     ReplayImage image = buildReplay(o.toolchain, source, o.work, song.bytes);

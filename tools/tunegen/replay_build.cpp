@@ -66,10 +66,10 @@ ReplayImage buildReplay(const std::string& toolPrefix, const std::filesystem::pa
     const auto symbols = workDir / "replay.sym";
     writeFile(workDir / "song.bin", song);
 
-    run({toolPrefix + "as", "-m68000", "--register-prefix-optional", "-I", workDir.string(), "-o",
-         object.string(), (sourceDir / "replay.s").string()});
-    run({toolPrefix + "ld", "--no-warn-rwx-segments", "-T", (sourceDir / "replay.ld").string(), "-o",
-         elf.string(), object.string()});
+    run({toolPrefix + "as", "-m68000", "--register-prefix-optional", "-I", workDir.string(), "-o", object.string(),
+         (sourceDir / "replay.s").string()});
+    run({toolPrefix + "ld", "--no-warn-rwx-segments", "-T", (sourceDir / "replay.ld").string(), "-o", elf.string(),
+         object.string()});
     run({toolPrefix + "objcopy", "-O", "binary", elf.string(), binary.string()});
     run({toolPrefix + "nm", elf.string()}, symbols);
 

@@ -16,8 +16,8 @@ struct Sc68Music {
     std::string title;     // "FN": the disk name
     std::string composer;  // "AN" and "CN"
     std::uint32_t loadAddress = 0;
-    std::uint32_t seconds = 0;   // "TI"
-    std::uint32_t hardware = 0;  // "TY": 1 YM-2149, 2 STE DMA, 4 Paula
+    std::uint32_t seconds = 0;       // "TI"
+    std::uint32_t hardware = 0;      // "TY": 1 YM-2149, 2 STE DMA, 4 Paula
     std::vector<std::uint8_t> data;  // "DA"
 };
 

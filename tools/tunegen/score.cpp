@@ -11,8 +11,7 @@
 namespace tunegen {
 namespace {
 
-constexpr std::array<const char*, 12> noteNames{"C-", "C#", "D-", "D#", "E-", "F-",
-                                                 "F#", "G-", "G#", "A-", "A#", "B-"};
+constexpr std::array<const char*, 12> noteNames{"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
 constexpr int maxWaveBytes = 2048;
 
 struct Line {
@@ -26,10 +25,7 @@ struct Statement {
 
 class Parser {
 public:
-    Parser(const std::string& text, std::string fileName) : fileName_(std::move(fileName))
-    {
-        split(text);
-    }
+    Parser(const std::string& text, std::string fileName) : fileName_(std::move(fileName)) { split(text); }
 
     Score run()
     {
@@ -84,8 +80,8 @@ private:
         if (used == 0 || used != text.size())
             fail(line, std::string(what) + ": '" + text + "' is not a whole number");
         if (value < low || value > high)
-            fail(line, std::string(what) + " " + text + " is outside " + std::to_string(low) + ".." +
-                           std::to_string(high));
+            fail(line,
+                 std::string(what) + " " + text + " is outside " + std::to_string(low) + ".." + std::to_string(high));
         return value;
     }
 
@@ -108,13 +104,11 @@ private:
 
     static bool isName(const std::string& s)
     {
-        return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-            return std::isalnum(c) || c == '_';
-        });
+        return !s.empty() &&
+               std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
     }
 
-    void newName(std::map<std::string, int>& names, const std::string& name, int index, int line,
-                 const char* what)
+    void newName(std::map<std::string, int>& names, const std::string& name, int index, int line, const char* what)
     {
         if (!isName(name))
             fail(line, std::string(what) + " name '" + name + "' must be letters, digits and _");
@@ -122,8 +116,7 @@ private:
             fail(line, std::string(what) + " '" + name + "' is defined twice");
     }
 
-    int lookup(const std::map<std::string, int>& names, const std::string& name, int line,
-               const char* what) const
+    int lookup(const std::map<std::string, int>& names, const std::string& name, int line, const char* what) const
     {
         auto it = names.find(name);
         if (it == names.end())
@@ -275,8 +268,7 @@ private:
         Instrument ins;
         ins.name = head.words[1];
         ins.line = head.number;
-        newName(instrumentNames_, ins.name, static_cast<int>(score_.instruments.size()), head.number,
-                "instrument");
+        newName(instrumentNames_, ins.name, static_cast<int>(score_.instruments.size()), head.number, "instrument");
         bool transposeGiven = false;
         bool releaseGiven = false;
         for (const Line& l : st.lines) {
@@ -394,9 +386,8 @@ private:
                     haveInstrument = havePending = true;
                 } else if (t.rfind("arp:", 0) == 0) {
                     std::string hex = t.substr(4);
-                    if (hex.size() < 1 || hex.size() > 2 || !std::all_of(hex.begin(), hex.end(), [](unsigned char c) {
-                            return std::isxdigit(c);
-                        }))
+                    if (hex.size() < 1 || hex.size() > 2 ||
+                        !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
                         fail(l.number, "arp:xy takes two hex digits");
                     pending.arpeggio = std::stoi(hex, nullptr, 16);
                     havePending = true;
@@ -529,9 +520,6 @@ std::string noteName(int note)
     return noteNames[note % 12] + std::to_string(note / 12);
 }
 
-Score parseScore(const std::string& text, const std::string& fileName)
-{
-    return Parser(text, fileName).run();
-}
+Score parseScore(const std::string& text, const std::string& fileName) { return Parser(text, fileName).run(); }
 
 }  // namespace tunegen

@@ -44,8 +44,8 @@ struct Instrument {
     int vibratoDepth = 0;
     int drop = 0;
     int glide = 0;
-    char hit = 0;       // single-letter shorthand in tracks
-    int hitNote = -1;   // the note that shorthand plays
+    char hit = 0;      // single-letter shorthand in tracks
+    int hitNote = -1;  // the note that shorthand plays
     int line = 0;
 };
 

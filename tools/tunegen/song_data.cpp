@@ -85,8 +85,7 @@ std::vector<std::uint8_t> encodeTrack(const Track& track)
 
 // Every note a bar's track plays, with its transposes and arpeggio, must be in
 // the period table and no faster than Paula can fetch.
-void checkTrack(const Score& score, const Track& track, const Bar& bar, int transpose,
-                const std::string& fileName)
+void checkTrack(const Score& score, const Track& track, const Bar& bar, int transpose, const std::string& fileName)
 {
     int instrument = -1;
     int arpeggio = 0;
@@ -100,8 +99,8 @@ void checkTrack(const Score& score, const Track& track, const Bar& bar, int tran
         for (int k : {0, arpeggio >> 4, arpeggio & 15}) {
             int index = sounding + k;
             if (index < 0 || index >= noteCount)
-                fail(r, "note " + noteName(r.note) + " with transpose " + std::to_string(transpose) +
-                            ", instrument " + ins.name + " and arpeggio leaves the note table");
+                fail(r, "note " + noteName(r.note) + " with transpose " + std::to_string(transpose) + ", instrument " +
+                            ins.name + " and arpeggio leaves the note table");
             if (notePeriod(index) < minPeriod)
                 fail(r, "note " + noteName(r.note) + " sounds faster than Paula can play: period " +
                             std::to_string(notePeriod(index)) + " < " + std::to_string(minPeriod));

@@ -76,8 +76,7 @@ void recordVertex(GLfloat x, GLfloat y, GLfloat z);
 void recordBegin(GLenum mode)
 {
     std::vector<GlCommand>& commands = recording->commands;
-    if (!commands.empty() && commands.back().op == GlOp::draw && commands.back().name == mode &&
-        mergeable(mode))
+    if (!commands.empty() && commands.back().op == GlOp::draw && commands.back().name == mode && mergeable(mode))
         return;
     GLint first = GLint(recording->positions.size() / 3);
     commands.push_back({GlOp::draw, mode, {}, first, 0});

@@ -144,8 +144,7 @@ void timeStartUp()
                 "  music %.1f ms, display %.1f ms, logo texture %.1f ms, the rest of the set-up "
                 "%.1f ms, first frame %.1f ms\n",
                 1000 * (presented - start), steps.music, steps.display, steps.logoTexture,
-                setUp - steps.music - steps.display - steps.logoTexture,
-                1000 * (presented - prepared));
+                setUp - steps.music - steps.display - steps.logoTexture, 1000 * (presented - prepared));
 }
 
 // The intro's frame loop until `seconds` of the scene have passed.
@@ -240,9 +239,8 @@ void compareLoops(int frames, LoopFigures& scene, LoopFigures& reference, Record
 
 void printLoop(const char* name, const LoopFigures& figures, bool withDrawing)
 {
-    std::printf("%-32s %5d frames  %6.1f fps  main thread CPU %.2f ms a frame", name,
-                figures.frames, figures.framesPerSecond(),
-                figures.cpuMillisecondsPerFrame(figures.cpuSeconds));
+    std::printf("%-32s %5d frames  %6.1f fps  main thread CPU %.2f ms a frame", name, figures.frames,
+                figures.framesPerSecond(), figures.cpuMillisecondsPerFrame(figures.cpuSeconds));
     if (withDrawing)
         std::printf(" (drawing %.2f ms)", figures.cpuMillisecondsPerFrame(figures.drawingSeconds));
     std::printf("\n");
@@ -259,8 +257,7 @@ int main(int argc, char** argv)
 
     timeStartUp();
     std::printf("display: %d x %d, %s, %u processors\n", viewWidth, viewHeight,
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                std::thread::hardware_concurrency());
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), std::thread::hardware_concurrency());
     if (options.sceneSeconds > 0) {
         runScene(options.sceneSeconds);
         printMemory(options.sceneSeconds);
@@ -275,8 +272,7 @@ int main(int argc, char** argv)
     printLoop("reference loop (vertex arrays)", reference, false);
     std::printf("  the reference draws %zu vertices in %zu draws a frame (the last one recorded)\n",
                 recordedVertices(recorded), recordedDraws(recorded));
-    std::printf("ratio scene / reference: %.3f\n",
-                scene.framesPerSecond() / reference.framesPerSecond());
+    std::printf("ratio scene / reference: %.3f\n", scene.framesPerSecond() / reference.framesPerSecond());
 
     stopMusic();
     return 0;

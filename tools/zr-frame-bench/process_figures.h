@@ -13,8 +13,8 @@ struct MappingUse {
 };
 
 struct MemoryUse {
-    double peakMegabytes = 0;      // the most this process has had resident
-    double residentMegabytes = 0;  // what it has resident now
+    double peakMegabytes = 0;         // the most this process has had resident
+    double residentMegabytes = 0;     // what it has resident now
     std::vector<MappingUse> largest;  // resident now, by mapping, largest first
 };
 

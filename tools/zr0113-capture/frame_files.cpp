@@ -29,18 +29,14 @@ bool isFrameName(const std::string& name)
     if (name.size() <= namePrefix.size() + nameSuffix.size() || !name.starts_with(namePrefix) ||
         !name.ends_with(nameSuffix))
         return false;
-    const std::string digits =
-        name.substr(namePrefix.size(), name.size() - namePrefix.size() - nameSuffix.size());
+    const std::string digits = name.substr(namePrefix.size(), name.size() - namePrefix.size() - nameSuffix.size());
     long frame = 0;
     return tool::readInteger(digits.c_str(), 0, INT_MAX, frame) && frameName(int(frame)) == name;
 }
 
 }  // namespace
 
-std::string framePath(const std::string& directory, int frame)
-{
-    return directory + "/" + frameName(frame);
-}
+std::string framePath(const std::string& directory, int frame) { return directory + "/" + frameName(frame); }
 
 int removeEarlierFrames(const std::string& directory, std::string& problem)
 {

@@ -109,10 +109,7 @@ bool readSize(const char* text, long& width, long& height)
 }
 
 // Sound frames from the start to the start of video frame `frame`.
-int64_t soundFramesBefore(int64_t frame, uint32_t rate, int fps)
-{
-    return frame * rate / fps;
-}
+int64_t soundFramesBefore(int64_t frame, uint32_t rate, int fps) { return frame * rate / fps; }
 
 int frameCount(const CaptureOptions& options)
 {
@@ -183,8 +180,8 @@ public:
             return;
         last_ = time;
         const double rate = done / std::max(time - start_, 1e-9);
-        std::fprintf(stderr, "%sframe %d/%d, %.1f frames/s, %.0f s left%s", interactive_ ? "\r" : "",
-                     done, total_, rate, (total_ - done) / rate, interactive_ ? "   " : "\n");
+        std::fprintf(stderr, "%sframe %d/%d, %.1f frames/s, %.0f s left%s", interactive_ ? "\r" : "", done, total_,
+                     rate, (total_ - done) / rate, interactive_ ? "   " : "\n");
         if (done == total_ && interactive_)
             std::fprintf(stderr, "\n");
         std::fflush(stderr);

@@ -11,7 +11,7 @@ namespace {
 constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint8_t bitDepth = 8;
 constexpr uint8_t colourTypeRgb = 2;
-constexpr uint8_t filterUp = 2;  // each byte less the one above it
+constexpr uint8_t filterUp = 2;      // each byte less the one above it
 constexpr int compressionLevel = 3;  // most of level 9's size at a fraction of its time
 
 void putBigEndian32(std::vector<uint8_t>& out, uint32_t value)
@@ -45,8 +45,7 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
     }
     uLongf packedSize = compressBound(uLong(filtered.size()));
     std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()),
-                  compressionLevel) != Z_OK)
+    if (compress2(packed.data(), &packedSize, filtered.data(), uLong(filtered.size()), compressionLevel) != Z_OK)
         return false;
 
     std::vector<uint8_t> file(pngSignature, pngSignature + sizeof pngSignature);

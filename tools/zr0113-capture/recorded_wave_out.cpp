@@ -62,8 +62,8 @@ void playWave(uint8_t* out, uint32_t bytes)
     std::memset(out + written, silence, bytes - written);
 }
 
-MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT, const WAVEFORMATEX* format, DWORD_PTR callback,
-                     DWORD_PTR instance, DWORD flags)
+MMRESULT waveOutOpen(LPHWAVEOUT handle, UINT, const WAVEFORMATEX* format, DWORD_PTR callback, DWORD_PTR instance,
+                     DWORD flags)
 {
     if (const MMRESULT bad = wave_checks::checkOpen(format, flags, playedRates))
         return bad;

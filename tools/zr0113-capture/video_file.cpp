@@ -40,13 +40,10 @@ bool muxMp4(const std::string& ffmpeg, const std::string& framePattern, int fps,
     // encoders still held (about a second of it).
     const std::string rate = std::to_string(fps);
     std::vector<std::string> arguments = {
-        ffmpeg, "-y", "-hide_banner", "-loglevel", "error",
-        "-framerate", rate, "-i", framePattern,
-        "-i", wavPath,
-        "-c:v", "libx264", "-preset", "slow", "-crf", videoQuality, "-pix_fmt", "yuv420p",
-        "-c:a", "aac", "-b:a", audioBitRate,
-        "-movflags", "+faststart",
-        mp4Path,
+        ffmpeg, "-y",         "-hide_banner", "-loglevel",  "error",   "-framerate", rate,
+        "-i",   framePattern, "-i",           wavPath,      "-c:v",    "libx264",    "-preset",
+        "slow", "-crf",       videoQuality,   "-pix_fmt",   "yuv420p", "-c:a",       "aac",
+        "-b:a", audioBitRate, "-movflags",    "+faststart", mp4Path,
     };
     std::vector<char*> argv;
     for (std::string& argument : arguments)

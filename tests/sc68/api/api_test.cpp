@@ -44,7 +44,7 @@ TEST(Api, UnloadMakesRoomForTheNextDisk)
     EXPECT_EQ(api68_unload(library.instance), -1);  // nothing loaded
     EXPECT_TRUE(library.hasError("no disk loaded"));
     ASSERT_EQ(library.load({squareMusic(0, 400, 64)}), 0);
-    library.start(100);  // playing
+    library.start(100);                             // playing
     ASSERT_EQ(api68_play(library.instance, 1), 0);  // and a request pending
     ASSERT_EQ(api68_unload(library.instance), 0);
     EXPECT_EQ(api68_tracks(library.instance), -1);
@@ -138,9 +138,9 @@ TEST(Api, EndComesAfterExactlyTheMusicsPasses)
     };
     // Rounded to the nearest frame, halves up: one pass at 200 Hz is 220.5
     // frames, so 221; 1 at 400 Hz is 110.25, so 110.
-    const Case cases[] = {{10, 50, 44100, 8820}, {7, 60, 44100, 5145}, {5, 50, 48000, 4800}, {3, 200, 44100, 662},
-                          {1, 200, 44100, 221},  {1, 60, 44100, 735},  {1, 400, 44100, 110}, {3, 400, 44100, 331},
-                          {1, 1000, 8000, 8}};
+    const Case cases[] = {{10, 50, 44100, 8820}, {7, 60, 44100, 5145}, {5, 50, 48000, 4800},
+                          {3, 200, 44100, 662},  {1, 200, 44100, 221}, {1, 60, 44100, 735},
+                          {1, 400, 44100, 110},  {3, 400, 44100, 331}, {1, 1000, 8000, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.passes << " passes at " << c.frequency << " Hz, " << c.rate << " Hz");
         Library library("", c.rate);

@@ -211,8 +211,7 @@ TEST(Config, StaleTemporaryFilesOfAKilledWriteAreRemovedAndNothingElse)
         "config.txt.backup",       // the user's
         "config.txt.AbC123",       // no mark of ours
         "config.txt.sc68-AbC12",   // not a name a write gives
-        "config.txt.sc68-AbC1234", "config.txt.sc68-AbC-23", "other.txt.sc68-AbC123",
-        "config.txt.sc68-AbC123.bak",
+        "config.txt.sc68-AbC1234", "config.txt.sc68-AbC-23", "other.txt.sc68-AbC123", "config.txt.sc68-AbC123.bak",
     };
     for (const std::string& name : stale)
         writeFile(dir / name, "# sc68 configuration\n");
@@ -265,8 +264,12 @@ TEST(Config, InitReadsTheUserDirectoryAndShutdownWritesItBack)
     writeFile(home / "config.txt", "sampling_rate=22050\namiga_blend=100\ndefault_time=7\n");
     EXPECT_EQ(initRate(), 22050u);
     std::string written = readFile(home / "config.txt");
-    const std::string lines[] = {"version=" + std::to_string(sc68::libraryVersion) + "\n", "sampling_rate=22050\n",
-                                 "amiga_blend=100\n", "force_track=1\n", "skip_time=0\n", "default_time=7\n",
+    const std::string lines[] = {"version=" + std::to_string(sc68::libraryVersion) + "\n",
+                                 "sampling_rate=22050\n",
+                                 "amiga_blend=100\n",
+                                 "force_track=1\n",
+                                 "skip_time=0\n",
+                                 "default_time=7\n",
                                  "total_time=0\n"};
     for (const std::string& line : lines)
         EXPECT_NE(written.find(line), std::string::npos) << line;

@@ -27,7 +27,8 @@ TEST(Playing, SquareWaveAtItsPeriodSideAndVolume)
         Library library("amiga_blend=0\n");
         ASSERT_EQ(library.load({squareMusic(c.channel, c.period, c.volume)}), 0);
         Frames out = library.start(44100);
-        EXPECT_NEAR(measuredFrequency(out, c.side, 44100, 100), squareFrequency(c.period), squareFrequency(c.period) * 0.005);
+        EXPECT_NEAR(measuredFrequency(out, c.side, 44100, 100), squareFrequency(c.period),
+                    squareFrequency(c.period) * 0.005);
         double expected = 127.5 * c.volume * 2 * 0.96;  // band-limited: a few harmonics fewer
         EXPECT_NEAR(rms(out, c.side, 100), expected, expected * 0.04);
         EXPECT_LT(rms(out, 1 - c.side, 100), 1.0);
@@ -133,7 +134,7 @@ TEST(Playing, FaultsAreRecordedOncePerKindAndPlayingGoesOn)
         library.render(1, &status);
         ASSERT_EQ(status, 4);
         library.render(10 * 882, &status);
-        EXPECT_EQ(status, 0);  // playing goes on
+        EXPECT_EQ(status, 0);                                  // playing goes on
         std::vector<std::string> messages = library.errors();  // once per kind, not once per pass
         ASSERT_EQ(messages.size(), c.messages.size()) << testing::PrintToString(messages);
         for (std::size_t i = 0; i < messages.size(); ++i) {

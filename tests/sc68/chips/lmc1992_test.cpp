@@ -30,7 +30,10 @@ struct LmcRig {
         lmc.attach(&synth, onMix, this);
     }
 
-    static void onMix(void* context, std::uint64_t cycle) { static_cast<LmcRig*>(context)->mixChanges.push_back(cycle); }
+    static void onMix(void* context, std::uint64_t cycle)
+    {
+        static_cast<LmcRig*>(context)->mixChanges.push_back(cycle);
+    }
 
     // The gain in dB on `side` for a sine at `frequency`: one second through
     // the chip in passes of 1/50 s, measured on its second half (a whole
@@ -69,7 +72,7 @@ TEST(Lmc1992, VolumeCommandsSetTheSidesLevels)
         {{make(right, 0x3F)}, 0, 0},  // five data bits: 31, above 20
         {{make(master, 35), make(left, 15)}, -20, -10},
         {{make(right, 5), std::uint16_t(make(left, 5) & ~0x0400)}, 0, -30},  // address %00: not for the LMC1992
-        {{make(master, 20), make(6, 0), make(7, 0)}, -40, -40},  // the rear faders are not wired
+        {{make(master, 20), make(6, 0), make(7, 0)}, -40, -40},              // the rear faders are not wired
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -94,14 +97,15 @@ TEST(Lmc1992, TrebleAndBassAreShelvesAtTheirCorners)
     // A first-order shelf reaches half its boost at its corner and goes on
     // towards the whole of it; the other end stays flat.
     const Case cases[] = {
-        {bass, 12, 10, 11.44, 0.05},   {bass, 12, 50, 6.0, 0.02},     {bass, 12, 1000, 0.0, 0.05},
-        {bass, 0, 10, -11.44, 0.05},   {bass, 0, 50, -6.0, 0.02},     {bass, 9, 50, 3.0, 0.02},
-        {bass, 6, 10, 0.0, 0.001},     {bass, 15, 50, 6.0, 0.02},     // above 12: +12 dB
-        {treble, 12, 15000, 6.0, 0.02}, {treble, 12, 1000, 0.0, 0.1},  {treble, 12, 20000, 11.0, 0.3},
+        {bass, 12, 10, 11.44, 0.05},    {bass, 12, 50, 6.0, 0.02},      {bass, 12, 1000, 0.0, 0.05},
+        {bass, 0, 10, -11.44, 0.05},    {bass, 0, 50, -6.0, 0.02},      {bass, 9, 50, 3.0, 0.02},
+        {bass, 6, 10, 0.0, 0.001},      {bass, 15, 50, 6.0, 0.02},  // above 12: +12 dB
+        {treble, 12, 15000, 6.0, 0.02}, {treble, 12, 1000, 0.0, 0.1},   {treble, 12, 20000, 11.0, 0.3},
         {treble, 0, 15000, -6.0, 0.02}, {treble, 3, 15000, -3.0, 0.02}, {treble, 6, 15000, 0.0, 0.001},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.function == bass ? "bass " : "treble ") << c.setting << " at " << c.frequency << " Hz");
+        SCOPED_TRACE(testing::Message() << (c.function == bass ? "bass " : "treble ") << c.setting << " at "
+                                        << c.frequency << " Hz");
         LmcRig rig;
         rig.lmc.command(make(c.function, std::uint16_t(c.setting)), 0);
         EXPECT_NEAR(rig.gainAt(c.frequency, leftSide), c.decibels, c.tolerance);

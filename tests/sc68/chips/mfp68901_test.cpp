@@ -15,9 +15,9 @@ using namespace sc68::mfp_register;
 
 namespace {
 
-constexpr std::uint32_t stClock = 8010613;                    // the PAL ST's 68000
+constexpr std::uint32_t stClock = 8010613;                      // the PAL ST's 68000
 constexpr std::uint32_t fourCycles = 4 * Mfp68901::timerClock;  // a clock that puts timer clock n at cycle 4n
-constexpr std::uint8_t stVectors = 0x40;                      // VR as TOS sets it, automatic end of interrupt
+constexpr std::uint8_t stVectors = 0x40;                        // VR as TOS sets it, automatic end of interrupt
 constexpr std::uint8_t softwareEnd = Mfp68901::softwareEndOfInterrupt;
 
 // The registers of one timer, and its interrupt channel.
@@ -94,9 +94,9 @@ TEST(Mfp68901, DelayModeTimesOutEveryPrescaleTimesDataTimerClocks)
         std::uint64_t period;  // timer clocks
     };
     const Case cases[] = {
-        {timerA, 1, 1, 4},       {timerA, 1, 0, 1024},    {timerB, 2, 7, 70},     {timerC, 3, 255, 4080},
-        {timerD, 4, 100, 5000},  {timerA, 5, 1, 64},      {timerB, 6, 3, 300},    {timerC, 7, 0, 51200},
-        {timerD, 1, 2, 8},       {timerA, 9, 25, 100},  // pulse-width mode counts as delay mode
+        {timerA, 1, 1, 4},      {timerA, 1, 0, 1024}, {timerB, 2, 7, 70},  {timerC, 3, 255, 4080},
+        {timerD, 4, 100, 5000}, {timerA, 5, 1, 64},   {timerB, 6, 3, 300}, {timerC, 7, 0, 51200},
+        {timerD, 1, 2, 8},      {timerA, 9, 25, 100},  // pulse-width mode counts as delay mode
     };
     constexpr int timeouts = 20000;  // up to 7 minutes of music: a drift of one cycle in a million shows
     for (const Case& c : cases) {
@@ -351,9 +351,9 @@ TEST(Mfp68901, GpipLinesRaiseTheirChannelsOnTheEdgeAerSelects)
         bool aer, from, to, raised;
     };
     const Case cases[] = {
-        {false, true, false, true},  {false, false, true, false},  // AER 0: high to low
-        {true, false, true, true},   {true, true, false, false},   // AER 1: low to high
-        {false, true, true, false},  {true, false, false, false},  // no transition
+        {false, true, false, true}, {false, false, true, false},  // AER 0: high to low
+        {true, false, true, true},  {true, true, false, false},   // AER 1: low to high
+        {false, true, true, false}, {true, false, false, false},  // no transition
     };
     for (int bit = 0; bit < 8; ++bit) {
         for (const Case& c : cases) {
@@ -425,15 +425,15 @@ TEST(Mfp68901, AcknowledgeTakesTheHighestPriorityAndPassesItsVector)
 TEST(Mfp68901, SoftwareEndOfInterruptHoldsBackTheChannelAndThoseBelow)
 {
     const int channels[] = {0, 1, 2, 3, 6, 7, 14, 15};  // by GPIP line
-    const int gpip4 = 4;                                 // channel 6
+    const int gpip4 = 4;                                // channel 6
     struct Case {
         int line;
         bool software;
         bool requests;  // while channel 6 has just been acknowledged
     };
     const Case cases[] = {
-        {7, true, true},  {5, true, true},  {4, true, false}, {3, true, false}, {0, true, false},
-        {7, false, true}, {4, false, true}, {0, false, true},
+        {7, true, true},  {5, true, true},  {4, true, false}, {3, true, false},
+        {0, true, false}, {7, false, true}, {4, false, true}, {0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "GPIP" << c.line << (c.software ? " software" : " automatic"));
@@ -587,10 +587,10 @@ TEST(Mfp68901, RegistersReadBackAsTheChipKeepsThem)
         std::uint8_t written, read;
     };
     const Case cases[] = {
-        {aer, 0xA5, 0xA5},  {ddr, 0x3C, 0x3C},  {iera, 0x81, 0x81}, {ierb, 0x7E, 0x7E},  {imra, 0x12, 0x12},
-        {imrb, 0xF0, 0xF0}, {vr, 0x4F, 0x48},   {tacr, 0x1F, 0x0F}, {tbcr, 0xE8, 0x08},  {tcdcr, 0xFF, 0x77},
-        {scr, 0x55, 0x00},  {ucr, 0x55, 0x00},  {rsr, 0x55, 0x00},  {tsr, 0x55, 0x00},   {udr, 0x55, 0x00},
-        {0x00, 0x12, 0xFF}, {0x02, 0x12, 0xFF}, {0x18, 0x12, 0xFF}, {0x2E, 0x12, 0xFF},  {0x31, 0x12, 0xFF},
+        {aer, 0xA5, 0xA5},  {ddr, 0x3C, 0x3C},    {iera, 0x81, 0x81}, {ierb, 0x7E, 0x7E}, {imra, 0x12, 0x12},
+        {imrb, 0xF0, 0xF0}, {vr, 0x4F, 0x48},     {tacr, 0x1F, 0x0F}, {tbcr, 0xE8, 0x08}, {tcdcr, 0xFF, 0x77},
+        {scr, 0x55, 0x00},  {ucr, 0x55, 0x00},    {rsr, 0x55, 0x00},  {tsr, 0x55, 0x00},  {udr, 0x55, 0x00},
+        {0x00, 0x12, 0xFF}, {0x02, 0x12, 0xFF},   {0x18, 0x12, 0xFF}, {0x2E, 0x12, 0xFF}, {0x31, 0x12, 0xFF},
         {0x3F, 0x12, 0xFF}, {0x1000, 0x12, 0xFF},
     };
     for (const Case& c : cases) {
@@ -639,8 +639,8 @@ TEST(Mfp68901, AccessesAtEarlierCyclesDoNotTurnTimeBack)
 TEST(Mfp68901, NextInterruptCycleIsNeverLate)
 {
     std::mt19937 random(68901);
-    const std::uint32_t busy[] = {iera, ierb, imra, imrb, ipra, iprb, isra, isrb, vr,   tacr,
-                                  tbcr, tcdcr, tadr, tbdr, tcdr, tddr, aer, ddr,  gpip, 0x00};
+    const std::uint32_t busy[] = {iera, ierb,  imra, imrb, ipra, iprb, isra, isrb, vr,   tacr,
+                                  tbcr, tcdcr, tadr, tbdr, tcdr, tddr, aer,  ddr,  gpip, 0x00};
     for (std::uint32_t clock : {stClock, fourCycles}) {
         Rig rig(clock);
         rig.mfp.setTimerBEvents(PalDisplay::source());

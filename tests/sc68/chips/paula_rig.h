@@ -41,7 +41,10 @@ struct PaulaRig : PassRig<PaulaRig, 7093790> {
         for (int byte : bytes)
             ram[address++] = std::uint8_t(byte);
     }
-    void fill(std::uint32_t address, std::uint32_t count, int byte) { std::fill_n(ram.begin() + address, count, std::uint8_t(byte)); }
+    void fill(std::uint32_t address, std::uint32_t count, int byte)
+    {
+        std::fill_n(ram.begin() + address, count, std::uint8_t(byte));
+    }
 
     // A channel's block at `address` of `words` words, started by DMA.
     void startBlock(int n, std::uint32_t address, std::uint16_t words, std::uint16_t period, std::uint16_t volume)

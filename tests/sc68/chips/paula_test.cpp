@@ -85,7 +85,8 @@ TEST(Paula, HighNotesDoNotAlias)
         std::vector<double> folded = foldedHarmonics(fundamental, PaulaRig::rate);
         EXPECT_FALSE(folded.empty());
         for (double image : folded)
-            EXPECT_LT(amplitudeAt(rig.out, left, image, PaulaRig::rate, 1000), amplitude * 1e-3) << image << " Hz";  // -60 dB
+            EXPECT_LT(amplitudeAt(rig.out, left, image, PaulaRig::rate, 1000), amplitude * 1e-3)
+                << image << " Hz";  // -60 dB
     }
 }
 
@@ -105,7 +106,7 @@ TEST(Paula, DmaOffStopsTheChannelAndOnRestartsTheBlock)
     int restartedAt = frameCount(rig.out);
     EXPECT_GT(zeroCrossings(rig.out, left, 0, stoppedAt), 10);
     EXPECT_EQ(zeroCrossings(rig.out, left, restartedAt - 10000, restartedAt), 0);  // stopped: no more sound
-    EXPECT_LT(std::abs(rig.out[2 * (restartedAt - 1)]), 200);                       // and the held level has faded
+    EXPECT_LT(std::abs(rig.out[2 * (restartedAt - 1)]), 200);                      // and the held level has faded
 
     rig.write(dmacon, 0x8001);
     rig.playSeconds(0.1);

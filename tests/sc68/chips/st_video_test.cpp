@@ -33,14 +33,14 @@ struct Rig {
 
     std::uint32_t counterRead(std::uint64_t cycle) const
     {
-        return std::uint32_t(video.read(counterHigh, cycle)) << 16 | std::uint32_t(video.read(counterMiddle, cycle)) << 8 |
-               video.read(counterLow, cycle);
+        return std::uint32_t(video.read(counterHigh, cycle)) << 16 |
+               std::uint32_t(video.read(counterMiddle, cycle)) << 8 | video.read(counterLow, cycle);
     }
 };
 
 struct CounterCase {
     const char* when;
-    std::uint64_t cycle;  // from the frame's start
+    std::uint64_t cycle;   // from the frame's start
     std::uint32_t offset;  // from the base
 };
 
@@ -103,7 +103,7 @@ TEST(StVideo, LineEndsAreTheDisplayEnableFalls)
     for (std::uint64_t index : {0u, 1u, 199u, 200u, 12345u}) {
         SCOPED_TRACE(index);
         std::uint64_t cycle = ends.cycleOfEvent(ends.context, index);
-        EXPECT_EQ(ends.eventsBefore(ends.context, cycle), index);      // not before its own cycle
+        EXPECT_EQ(ends.eventsBefore(ends.context, cycle), index);  // not before its own cycle
         EXPECT_EQ(ends.eventsBefore(ends.context, cycle + 1), index + 1);
     }
 }

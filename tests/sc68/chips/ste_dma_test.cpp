@@ -57,8 +57,8 @@ TEST(SteDma, EachRatePlaysItsToneOnItsSides)
         double hertz;  // the sample rate
     };
     const Case cases[] = {
-        {0, false, 6258.29}, {1, false, 12516.58}, {2, false, 25033.17}, {3, false, 50066.33},
-        {0, true, 6258.29},  {3, true, 50066.33},
+        {0, false, 6258.29},  {1, false, 12516.58}, {2, false, 25033.17},
+        {3, false, 50066.33}, {0, true, 6258.29},   {3, true, 50066.33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "rate " << c.rate << (c.mono ? " mono" : " stereo"));
@@ -89,7 +89,8 @@ TEST(SteDma, FrameEndsComeOncePerFrameWhenTheLastWordIsRead)
     };
     const Case cases[] = {{3, false, 64}, {0, true, 64}, {1, false, 8}, {2, true, 6}, {3, false, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rate " << c.rate << (c.mono ? " mono " : " stereo ") << c.bytes << " bytes");
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << (c.mono ? " mono " : " stereo ") << c.bytes
+                                        << " bytes");
         SteRig rig;
         const std::uint64_t started = rig.now;
         rig.startFrame(0x1000, 0x1000 + c.bytes, std::uint8_t(c.rate | (c.mono ? mono : 0)), true);
@@ -266,9 +267,9 @@ TEST(SteDma, RegistersKeepTheBitsTheHardwareHas)
         std::uint8_t read;
     };
     const Case cases[] = {
-        {startHigh, 0xFF, 0x3F}, {startMiddle, 0xFF, 0xFF}, {startLow, 0xFF, 0xFE},
-        {endHigh, 0xC1, 0x01},   {endLow, 0x33, 0x32},      {mode, 0xFF, 0x83},
-        {counterLow, 0x44, 0},   {0x00, 0xFF, 0},          {0x15, 0xFF, 0}, {0x3F, 0xFF, 0},
+        {startHigh, 0xFF, 0x3F}, {startMiddle, 0xFF, 0xFF}, {startLow, 0xFF, 0xFE}, {endHigh, 0xC1, 0x01},
+        {endLow, 0x33, 0x32},    {mode, 0xFF, 0x83},        {counterLow, 0x44, 0},  {0x00, 0xFF, 0},
+        {0x15, 0xFF, 0},         {0x3F, 0xFF, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset);

@@ -46,12 +46,12 @@ TEST(SteMicroWire, TheLmc1992TakesElevenBitsOfOneUnbrokenRun)
     };
     const std::uint16_t volume = command::make(command::master, 17);  // 10 011 010001
     const Case cases[] = {
-        {0x07FF, volume, 16},                         // the usual
-        {0xFFE0, std::uint16_t(volume << 5), 11},     // at the top: taken after 11 bits
-        {0x1FFC, std::uint16_t(volume << 2), 14},     // in the middle
+        {0x07FF, volume, 16},                                             // the usual
+        {0xFFE0, std::uint16_t(volume << 5), 11},                         // at the top: taken after 11 bits
+        {0x1FFC, std::uint16_t(volume << 2), 14},                         // in the middle
         {0xFFFF, std::uint16_t(0x8000 | 0x3E00 | (volume & 0x1FF)), 16},  // address first, data last, between lost
-        {0xC1FF, std::uint16_t(0x8000 | (volume & 0x1FF)), 0},  // a gap: two runs too short
-        {0x03FF, std::uint16_t(volume & 0x3FF), 0},   // ten bits
+        {0xC1FF, std::uint16_t(0x8000 | (volume & 0x1FF)), 0},            // a gap: two runs too short
+        {0x03FF, std::uint16_t(volume & 0x3FF), 0},                       // ten bits
         {0x07FF, std::uint16_t(command::make(command::master, 17) & ~0x0400), 0},  // address %00: another device
     };
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@
 
 namespace sc68test {
 
-struct YmRig : PassRig<YmRig, 8010613> {  // the ST's 68000
+struct YmRig : PassRig<YmRig, 8010613> {      // the ST's 68000
     static constexpr float scale = 24000.0f;  // all three channels high at step 31
 
     sc68::Ym2149 ym;

@@ -14,9 +14,9 @@ using namespace sc68::ym_register;
 namespace {
 
 constexpr int left = 0, right = 1;
-constexpr int allOff = 0x3F;         // mixer: every tone and noise off, so levels are heard as they are
-constexpr int onlyToneA = 0x3E;      // mixer: channel A's tone, nothing else
-constexpr int onlyNoiseA = 0x37;     // mixer: channel A's noise, nothing else
+constexpr int allOff = 0x3F;      // mixer: every tone and noise off, so levels are heard as they are
+constexpr int onlyToneA = 0x3E;   // mixer: channel A's tone, nothing else
+constexpr int onlyNoiseA = 0x37;  // mixer: channel A's noise, nothing else
 constexpr int envelopeMode = 0x10;
 
 // Frequency of a tone period, Hz.
@@ -72,11 +72,10 @@ TEST(Ym2149, EnvelopeShapesWalkTheirRamps)
     };
     // The 16 values of register 13; 8 distinct shapes.
     const Case cases[] = {
-        {0, "\\__"},   {1, "\\__"}, {2, "\\__"},   {3, "\\__"},   {4, "/__"},   {5, "/__"},
-        {6, "/__"},    {7, "/__"},  {8, "\\\\\\"}, {9, "\\__"},   {10, "\\/\\"}, {11, "\\--"},
-        {12, "///"},   {13, "/--"}, {14, "/\\/"},  {15, "/__"},
+        {0, "\\__"},   {1, "\\__"}, {2, "\\__"},   {3, "\\__"},  {4, "/__"},  {5, "/__"},  {6, "/__"},   {7, "/__"},
+        {8, "\\\\\\"}, {9, "\\__"}, {10, "\\/\\"}, {11, "\\--"}, {12, "///"}, {13, "/--"}, {14, "/\\/"}, {15, "/__"},
     };
-    constexpr int period = 400;                  // 12800 cycles a step, 70 output samples
+    constexpr int period = 400;  // 12800 cycles a step, 70 output samples
     constexpr std::uint64_t stepCycles = 32 * period;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shape " << c.shape);
@@ -116,7 +115,9 @@ TEST(Ym2149, LevelsFollowTheMeasuredCurve)
     rig.play(32 * stepCycles + 20000);
 
     std::vector<double> level = rig.levels();
-    auto volumeLevel = [&](int volume) { return YmRig::levelAt(level, YmRig::start + volumeCycles * volume + volumeCycles / 2); };
+    auto volumeLevel = [&](int volume) {
+        return YmRig::levelAt(level, YmRig::start + volumeCycles * volume + volumeCycles / 2);
+    };
     const double full = volumeLevel(15);
     EXPECT_NEAR(full, modelLevel({31}), 2);
     for (int volume = 0; volume < 16; ++volume)
@@ -132,7 +133,8 @@ TEST(Ym2149, LevelsFollowTheMeasuredCurve)
     for (int volume = 0; volume < 16; ++volume)
         EXPECT_NEAR(steps[2 * volume + 1], volumeLevel(volume), 3) << "volume " << volume;
     for (int step = 4; step < 32; step += 2)  // on the logarithmic curve between the measured ones
-        EXPECT_NEAR(steps[step], std::sqrt(steps[step - 1] * steps[step + 1]), 3 + steps[step] * 0.005) << "step " << step;
+        EXPECT_NEAR(steps[step], std::sqrt(steps[step - 1] * steps[step + 1]), 3 + steps[step] * 0.005)
+            << "step " << step;
 }
 
 TEST(Ym2149, ChannelsMixThroughTheLoadBelowTheirSum)
@@ -144,7 +146,10 @@ TEST(Ym2149, ChannelsMixThroughTheLoadBelowTheirSum)
     // One channel at step 31 sets 1/5 of the supply across the 1 kOhm load
     // (g = 1/4 of the load's conductance): two give 1/3, three 3/7.
     const Case cases[] = {
-        {{15, 0, 0}, 1.0}, {{0, 15, 0}, 1.0}, {{15, 15, 0}, 5.0 / 3.0}, {{15, 15, 15}, 15.0 / 7.0},
+        {{15, 0, 0}, 1.0},
+        {{0, 15, 0}, 1.0},
+        {{15, 15, 0}, 5.0 / 3.0},
+        {{15, 15, 15}, 15.0 / 7.0},
     };
     for (const Case& c : cases) {
         YmRig rig;
@@ -241,8 +246,7 @@ TEST(Ym2149, TimerDrivenWritesSetThePitch)
              r.envelope(7, 8);  // its own saw: 1118 Hz
          },
          [](YmRig& r, int) { r.write(envelopeShape, 8); }},
-        {"voice toggled by its volume",
-         [](YmRig& r) { r.write(mixer, allOff); },
+        {"voice toggled by its volume", [](YmRig& r) { r.write(mixer, allOff); },
          [](YmRig& r, int n) { r.write(levelA, n % 2 ? 15 : 0); }},
         {"voice toggled by the mixer over an ultrasonic tone",
          [](YmRig& r) {
@@ -311,7 +315,8 @@ TEST(Ym2149, HighTonesDoNotAlias)
         std::vector<double> folded = foldedHarmonics(fundamental, YmRig::rate);
         EXPECT_FALSE(folded.empty());
         for (double image : folded)
-            EXPECT_LT(amplitudeAt(rig.out, left, image, YmRig::rate, 1000), amplitude * 1e-3) << image << " Hz";  // -60 dB
+            EXPECT_LT(amplitudeAt(rig.out, left, image, YmRig::rate, 1000), amplitude * 1e-3)
+                << image << " Hz";  // -60 dB
     }
 }
 

@@ -21,10 +21,10 @@ TEST(MulDiv, AgreesWithWideArithmetic)
     };
     const Case cases[] = {
         {0, 44100, 7093790},
-        {std::uint64_t(1) << 32, 44100, 7093790},        // the step position per cycle
-        {123456789012345, 44100, 7093790},               // hours of cycles into samples
-        {~std::uint64_t(0), 0xFFFFFFFFu, 0xFFFFFFFFu},   // the largest product, divided back
-        {~std::uint64_t(0), 0xFFFFFFFFu, 1},             // a quotient past 64 bits: its low bits
+        {std::uint64_t(1) << 32, 44100, 7093790},       // the step position per cycle
+        {123456789012345, 44100, 7093790},              // hours of cycles into samples
+        {~std::uint64_t(0), 0xFFFFFFFFu, 0xFFFFFFFFu},  // the largest product, divided back
+        {~std::uint64_t(0), 0xFFFFFFFFu, 1},            // a quotient past 64 bits: its low bits
         {~std::uint64_t(0), 1, 3},
         {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFEu},
         {5, 7, 35},

@@ -14,10 +14,7 @@ struct Access {
     std::uint32_t address;
     std::uint16_t value;
     std::uint64_t cycle;
-    bool operator==(const Access& o) const
-    {
-        return kind == o.kind && address == o.address && value == o.value;
-    }
+    bool operator==(const Access& o) const { return kind == o.kind && address == o.address && value == o.value; }
 };
 
 // A word-only device, as Paula's registers are, that logs what it sees.
@@ -51,16 +48,19 @@ TEST_F(Bus68Test, DeviceSeesTheProcessorsAccessesInOrder)
                           0x33FC, 0x1234, 0x00DF, 0xF0A8,          // MOVE.W #$1234,$DFF0A8
                           0x13FC, 0x0056, 0x00DF, 0xF0A9,          // MOVE.B #$56,$DFF0A9
                           0x23FC, 0x89AB, 0xCDEF, 0x00DF, 0xF0A0,  // MOVE.L #$89ABCDEF,$DFF0A0
-                          0x3039, 0xFFDF, 0xF002,  // MOVE.W $FFDFF002,D0 (24 address lines)
+                          0x3039, 0xFFDF, 0xF002,                  // MOVE.W $FFDFF002,D0 (24 address lines)
                       });
     start();
     const std::uint64_t begin = cpu.cycles();
     cpu.run(M68k::noLimit, 4);
 
     const std::vector<Access> expected = {
-        {'w', 0xDFF0A8, 0x1234, 0}, {'w', 0xDFF0A8, 0x5656, 0},  // a byte write reaches a word-only
-                                                                 // device on both halves
-        {'w', 0xDFF0A0, 0x89AB, 0}, {'w', 0xDFF0A2, 0xCDEF, 0}, {'r', 0xDFF002, 0xBEEF, 0},
+        {'w', 0xDFF0A8, 0x1234, 0},
+        {'w', 0xDFF0A8, 0x5656, 0},  // a byte write reaches a word-only
+                                     // device on both halves
+        {'w', 0xDFF0A0, 0x89AB, 0},
+        {'w', 0xDFF0A2, 0xCDEF, 0},
+        {'r', 0xDFF002, 0xBEEF, 0},
     };
     EXPECT_EQ(paula.log, expected);
     EXPECT_EQ(cpu.d(0) & 0xFFFF, 0xBEEFu);

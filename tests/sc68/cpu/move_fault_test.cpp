@@ -21,23 +21,22 @@ enum class Ea { dn, an, ind, post, pre, disp, index, absW, absL, pcDisp, pcIndex
 constexpr std::uint16_t flagX = 0x10, flagN = 0x08, flagZ = 0x04, flagV = 0x02, flagC = 0x01;
 constexpr std::uint16_t flagsBefore = flagX | flagZ | flagV | flagC;
 constexpr std::uint16_t unchanged = flagsBefore;
-constexpr std::uint16_t fullFlags = flagX | flagN;              // N and Z of the value, V and C clear
+constexpr std::uint16_t fullFlags = flagX | flagN;                   // N and Z of the value, V and C clear
 constexpr std::uint16_t highWordNZ = flagX | flagN | flagV | flagC;  // V and C as they were
 constexpr std::uint16_t lowWordFlags = flagX | flagZ;
 
 const std::vector<Ea> registerSources{Ea::dn, Ea::an, Ea::imm};
-const std::vector<Ea> memorySources{Ea::ind,  Ea::post,   Ea::pre,     Ea::disp, Ea::index,
+const std::vector<Ea> memorySources{Ea::ind,  Ea::post, Ea::pre,    Ea::disp,   Ea::index,
                                     Ea::absW, Ea::absL, Ea::pcDisp, Ea::pcIndex};
 const std::vector<Ea> dataSources{Ea::dn,   Ea::ind,  Ea::post,   Ea::pre,     Ea::disp, Ea::index,
                                   Ea::absW, Ea::absL, Ea::pcDisp, Ea::pcIndex, Ea::imm};
-const std::vector<Ea> memoryDestinations{Ea::ind,   Ea::post, Ea::pre, Ea::disp,
-                                         Ea::index, Ea::absW, Ea::absL};
+const std::vector<Ea> memoryDestinations{Ea::ind, Ea::post, Ea::pre, Ea::disp, Ea::index, Ea::absW, Ea::absL};
 
 struct MoveFault {
     const char* what;
     int size;
     std::vector<Ea> sources, destinations;
-    bool oddSource;  // the read faults; otherwise the write does (bytes: nothing does)
+    bool oddSource;       // the read faults; otherwise the write does (bytes: nothing does)
     std::uint16_t flags;  // X N Z V C afterwards
 };
 
@@ -45,34 +44,48 @@ const MoveFault moveFaults[] = {
     {"byte to an odd address: no fault", 1, dataSources, memoryDestinations, false, fullFlags},
     {"word: flags, then the write", 2, dataSources, memoryDestinations, false, fullFlags},
     {"word from an odd address", 2, memorySources, memoryDestinations, true, unchanged},
-    {"long from a register to (An), (An)+: the write first", 4, registerSources,
-     {Ea::ind, Ea::post}, false, unchanged},
-    {"long from a register to d16(An), d8(An,Xn): N and Z of the high word", 4, registerSources,
-     {Ea::disp, Ea::index}, false, highWordNZ},
-    {"long from a register to -(An), (xxx).w, (xxx).l: all flags", 4, registerSources,
-     {Ea::pre, Ea::absW, Ea::absL}, false, fullFlags},
-    {"long from memory to (An), (An)+, (xxx).l: the low word's flags", 4, memorySources,
-     {Ea::ind, Ea::post, Ea::absL}, false, lowWordFlags},
-    {"long from memory to -(An), d16(An), d8(An,Xn), (xxx).w: N and Z of the high word too", 4,
-     memorySources, {Ea::pre, Ea::disp, Ea::index, Ea::absW}, false, fullFlags},
+    {"long from a register to (An), (An)+: the write first", 4, registerSources, {Ea::ind, Ea::post}, false, unchanged},
+    {"long from a register to d16(An), d8(An,Xn): N and Z of the high word",
+     4,
+     registerSources,
+     {Ea::disp, Ea::index},
+     false,
+     highWordNZ},
+    {"long from a register to -(An), (xxx).w, (xxx).l: all flags",
+     4,
+     registerSources,
+     {Ea::pre, Ea::absW, Ea::absL},
+     false,
+     fullFlags},
+    {"long from memory to (An), (An)+, (xxx).l: the low word's flags",
+     4,
+     memorySources,
+     {Ea::ind, Ea::post, Ea::absL},
+     false,
+     lowWordFlags},
+    {"long from memory to -(An), d16(An), d8(An,Xn), (xxx).w: N and Z of the high word too",
+     4,
+     memorySources,
+     {Ea::pre, Ea::disp, Ea::index, Ea::absW},
+     false,
+     fullFlags},
     {"long from an odd address", 4, memorySources, memoryDestinations, true, unchanged},
 };
 
 const char* name(Ea mode)
 {
-    static const char* const names[] = {"Dn",        "An",      "(An)",    "(An)+",
-                                        "-(An)",     "d16(An)", "d8(An,Xn)", "(xxx).w",
-                                        "(xxx).l",   "d16(PC)", "d8(PC,Xn)", "#imm"};
+    static const char* const names[] = {"Dn",        "An",      "(An)",    "(An)+",   "-(An)",     "d16(An)",
+                                        "d8(An,Xn)", "(xxx).w", "(xxx).l", "d16(PC)", "d8(PC,Xn)", "#imm"};
     return names[int(mode)];
 }
 
 class MoveFaultTest : public M68kFixture {
 protected:
     static constexpr std::uint32_t handler = 0x2000;
-    static constexpr std::uint32_t source = 0x3000;  // the operand, or one byte before it
-    static constexpr std::uint32_t target = 0x4000;  // the destination, or one byte before it
+    static constexpr std::uint32_t source = 0x3000;                    // the operand, or one byte before it
+    static constexpr std::uint32_t target = 0x4000;                    // the destination, or one byte before it
     static constexpr unsigned sourceRegister = 1, targetRegister = 2;  // A1/D1 and A2
-    static constexpr unsigned sourceIndex = 3, targetIndex = 4;       // D3 and D4
+    static constexpr unsigned sourceIndex = 3, targetIndex = 4;        // D3 and D4
 
     // Runs MOVE.<size> from `from` to `to`; the operand sits at an odd address
     // when `oddSource`, else the destination does. Returns X N Z V C after it.
@@ -88,7 +101,7 @@ protected:
         const std::uint16_t field = sourceField(from, size, operand, value);
         const std::uint16_t destinationBits = destinationField(to, size, destination);
         const std::uint16_t opcode = sizeBits | std::uint16_t((destinationBits & 7) << 9) |
-                                std::uint16_t((destinationBits >> 3) << 6) | field;
+                                     std::uint16_t((destinationBits >> 3) << 6) | field;
         std::uint32_t at = codeAddress;
         poke16(at, opcode);
         for (std::uint16_t w : words)
@@ -127,9 +140,7 @@ private:
         case Ea::an: registers.a[sourceRegister] = value; return 1 << 3 | sourceRegister;
         case Ea::ind: registers.a[sourceRegister] = operand; return 2 << 3 | sourceRegister;
         case Ea::post: registers.a[sourceRegister] = operand; return 3 << 3 | sourceRegister;
-        case Ea::pre:
-            registers.a[sourceRegister] = operand + std::uint32_t(size);
-            return 4 << 3 | sourceRegister;
+        case Ea::pre: registers.a[sourceRegister] = operand + std::uint32_t(size); return 4 << 3 | sourceRegister;
         case Ea::disp:
             registers.a[sourceRegister] = operand - 0x100;
             words.push_back(0x100);
@@ -195,8 +206,7 @@ TEST_F(MoveFaultTest, FlagsShowHowFarTheMoveGotBeforeTheFault)
     for (const MoveFault& c : moveFaults) {
         for (Ea from : c.sources) {
             for (Ea to : c.destinations) {
-                SCOPED_TRACE(std::string(c.what) + ": MOVE." + "?bw?l"[c.size] + " " + name(from) +
-                             "," + name(to));
+                SCOPED_TRACE(std::string(c.what) + ": MOVE." + "?bw?l"[c.size] + " " + name(from) + "," + name(to));
                 const std::uint16_t flags = move(c.size, from, to, c.oddSource);
                 EXPECT_EQ(faulted, c.size != 1);
                 EXPECT_EQ(flags, c.flags);

@@ -45,8 +45,8 @@ TEST_F(PackedInput, GzipNamedFileLoadsButNotFromMemory)
     EXPECT_EQ(d->musics[0].length_ms, 7000u);
 
     EXPECT_EQ(loadMemory(packed), nullptr);
-    EXPECT_EQ(errors(), (std::vector<std::string>{"Not SC68 file : Missing ID",
-                                                  failed(memoryName(packed), "read header")}));
+    EXPECT_EQ(errors(),
+              (std::vector<std::string>{"Not SC68 file : Missing ID", failed(memoryName(packed), "read header")}));
 }
 
 TEST_F(PackedInput, GzipAroundIcePackedSndhLoads)
@@ -66,13 +66,15 @@ TEST_F(PackedInput, GzipFailuresAreReadHeader)
         std::string message;
     } cases[] = {
         {"more than the input limit", gzipped(Bytes(sc68::loaderInputLimit + 1, 0)), "gzip : inflated data too large"},
-        {"cut short", [] {
+        {"cut short",
+         [] {
              Bytes b = gzipped(smallSc68());
              b.resize(b.size() / 2);
              return b;
          }(),
          "gzip : corrupt or truncated data"},
-        {"corrupt", [] {
+        {"corrupt",
+         [] {
              Bytes b = gzipped(smallSc68());
              for (std::size_t i = 10; i < b.size(); ++i)
                  b[i] = 0xFF;
@@ -117,33 +119,38 @@ TEST_F(PackedInput, IceFailuresAreReadHeader)
         Bytes file;
         std::string message;
     } cases[] = {
-        {"unpacked length above the limit", [&] {
+        {"unpacked length above the limit",
+         [&] {
              Bytes b = real;
              setBigEndian(b, 8, std::uint32_t(sc68::loaderInputLimit + 1));
              return b;
          }(),
          "ICE! : unpacked length out of range"},
-        {"packed length beyond the file", [&] {
+        {"packed length beyond the file",
+         [&] {
              Bytes b = real;
              setBigEndian(b, 4, std::uint32_t(b.size() + 1));
              return b;
          }(),
          "ICE! : packed length does not fit the file"},
-        {"stream cut in half", [&] {
+        {"stream cut in half",
+         [&] {
              Bytes b = real;  // the header, then the second half of the stream
              b.erase(b.begin() + 12, b.end() - (real.size() - 12) / 2);
              setBigEndian(b, 4, std::uint32_t(b.size()));
              return b;
          }(),
          "ICE! : packed data ends too early"},
-        {"the older Ice! packing", [&] {
+        {"the older Ice! packing",
+         [&] {
              Bytes b = real;
              b[1] = 'c';
              b[2] = 'e';
              return b;
          }(),
          "ICE! : the older \"Ice!\" packing is not supported"},
-        {"unpacked length too small for the stream", [&] {
+        {"unpacked length too small for the stream",
+         [&] {
              Bytes b = real;
              setBigEndian(b, 8, 1000);
              return b;

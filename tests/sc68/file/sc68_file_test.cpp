@@ -98,7 +98,14 @@ const LoadCase loadCases[] = {
     {"bytes after the base chunk", [] { return oneMusic().file(bytesOf("trailing bytes, not SC")); },
      [](const disk& d) { EXPECT_EQ(d.music_count, 1); }},
     {"unknown and 68 chunks skipped by their size",
-     [] { return Sc68Builder().chunk("68", filler(5)).chunk("MU", {}).chunk("LP", bytesOf("SCMUxxxx")).chunk("DA", filler(3)).file(); },
+     [] {
+         return Sc68Builder()
+             .chunk("68", filler(5))
+             .chunk("MU", {})
+             .chunk("LP", bytesOf("SCMUxxxx"))
+             .chunk("DA", filler(3))
+             .file();
+     },
      [](const disk& d) {
          EXPECT_EQ(d.music_count, 1);
          EXPECT_EQ(d.musics[0].data_size, 3u);
@@ -118,8 +125,7 @@ const LoadCase loadCases[] = {
          EXPECT_STREQ(m.composer, "???");
          EXPECT_EQ(m.replay, nullptr);
      }},
-    {"TI without FR gives frames from the length",
-     [] { return oneMusic().number("TI", 10).number("FQ", 60).file(); },
+    {"TI without FR gives frames from the length", [] { return oneMusic().number("TI", 10).number("FQ", 60).file(); },
      [](const disk& d) {
          EXPECT_EQ(d.musics[0].length_ms, 10000u);
          EXPECT_EQ(d.musics[0].frames, 600u);
@@ -167,9 +173,7 @@ const LoadCase loadCases[] = {
          EXPECT_EQ(d.hardware, 6u);
      }},
     {"a composer carries over before the music's own author",
-     [] {
-         return oneMusic().text("AN", "A").text("CN", "C").chunk("MU", {}).text("AN", "B").chunk("MU", {}).file();
-     },
+     [] { return oneMusic().text("AN", "A").text("CN", "C").chunk("MU", {}).text("AN", "B").chunk("MU", {}).file(); },
      [](const disk& d) {
          EXPECT_STREQ(d.musics[1].author, "B");
          EXPECT_STREQ(d.musics[1].composer, "C");
@@ -181,8 +185,7 @@ const LoadCase loadCases[] = {
      [](const disk& d) { EXPECT_EQ(d.default_music, 1); }},
     {"negative DF is taken as 0", [] { return oneMusic().number("DF", 0xFFFFFFFF).file(); },
      [](const disk& d) { EXPECT_EQ(d.default_music, 0); }},
-    {"RE, D0 and AT kept",
-     [] { return oneMusic().text("RE", "mwplay").number("D0", 3).number("AT", 0x10000).file(); },
+    {"RE, D0 and AT kept", [] { return oneMusic().text("RE", "mwplay").number("D0", 3).number("AT", 0x10000).file(); },
      [](const disk& d) {
          EXPECT_STREQ(d.musics[0].replay, "mwplay");
          EXPECT_EQ(d.musics[0].d0, 3u);
@@ -240,7 +243,8 @@ const FailureCase failureCases[] = {
          b[20] ^= 0x20;
          return b;
      },
-     {"Not SC68 file : Missing ID"}, "read header"},
+     {"Not SC68 file : Missing ID"},
+     "read header"},
     {"no base chunk", [] { return idOnly(56); }, {"Not SC68 file : Missing BASE Chunk"}, "read header"},
     {"a base chunk of another name",
      [] {
@@ -248,23 +252,30 @@ const FailureCase failureCases[] = {
          b[59] = '9';
          return b;
      },
-     {"Not SC68 file : Missing BASE Chunk"}, "read header"},
+     {"Not SC68 file : Missing BASE Chunk"},
+     "read header"},
     {"no base chunk size",
      [] {
          Bytes b = idOnly(56);
          b.insert(b.end(), {'S', 'C', '6', '8', 9, 0});
          return b;
      },
-     {"Not SC68 file : Weird BASE Chunk size"}, "read header"},
-    {"a base chunk size of 8", [] { return oneMusic().fileWithBaseSize(8); },
-     {"Not SC68 file : Weird BASE Chunk size"}, "read header"},
+     {"Not SC68 file : Weird BASE Chunk size"},
+     "read header"},
+    {"a base chunk size of 8",
+     [] { return oneMusic().fileWithBaseSize(8); },
+     {"Not SC68 file : Weird BASE Chunk size"},
+     "read header"},
     {"a body longer than the file", [] { return oneMusic().fileWithBaseSize(0xFFFFFFF0); }, {}, "read data"},
-    {"a body of one MU", [] { return Sc68Builder().chunk("MU", {}).file(); }, {"music #0 as no data"},
+    {"a body of one MU",
+     [] { return Sc68Builder().chunk("MU", {}).file(); },
+     {"music #0 as no data"},
      "validation test"},
-    {"a music without data after one without", [] { return Sc68Builder().chunk("MU", {}).chunk("MU", {}).chunk("DA", filler(2)).file(); },
-     {"music #0 as no data"}, "validation test"},
-    {"a body without MU", [] { return Sc68Builder().text("FN", "x").file(); }, {"No music defined"},
+    {"a music without data after one without",
+     [] { return Sc68Builder().chunk("MU", {}).chunk("MU", {}).chunk("DA", filler(2)).file(); },
+     {"music #0 as no data"},
      "validation test"},
+    {"a body without MU", [] { return Sc68Builder().text("FN", "x").file(); }, {"No music defined"}, "validation test"},
     {"a one-byte body", [] { return Sc68Builder().raw(bytesOf("x")).file(); }, {}, "prematured end of file"},
     {"MN before any MU", [] { return Sc68Builder().text("MN", "early").chunk("MU", {}).file(); }, {}, "MN"},
     {"DA before any MU", [] { return Sc68Builder().chunk("DA", filler(4)).file(); }, {}, "DA"},
@@ -274,10 +285,15 @@ const FailureCase failureCases[] = {
          b.raw(bytesOf("SCAN")).raw(littleEndian(100)).raw(bytesOf("short"));
          return b.file();
      },
-     {}, "prematured end of file"},
-    {"fewer than 8 bytes left over", [] { return oneMusic().raw(bytesOf("SCFN\1")).file(); }, {},
+     {},
      "prematured end of file"},
-    {"bytes that do not begin with SC", [] { return oneMusic().raw(bytesOf("XXXXXXXXXX")).file(); }, {},
+    {"fewer than 8 bytes left over",
+     [] { return oneMusic().raw(bytesOf("SCFN\1")).file(); },
+     {},
+     "prematured end of file"},
+    {"bytes that do not begin with SC",
+     [] { return oneMusic().raw(bytesOf("XXXXXXXXXX")).file(); },
+     {},
      "prematured end of file"},
 };
 

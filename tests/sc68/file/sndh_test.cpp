@@ -19,10 +19,7 @@ Bytes someCode()
 }
 
 // An SNDH file: three bra.w entries to the code, "SNDH", the tags, the code.
-Bytes sndhFile(const std::string& tags, const Bytes& code = someCode())
-{
-    return sc68test::buildSndh(tags, code);
-}
+Bytes sndhFile(const std::string& tags, const Bytes& code = someCode()) { return sc68test::buildSndh(tags, code); }
 
 class Sndh : public LoaderTest {};
 
@@ -95,7 +92,8 @@ TEST_F(Sndh, SubTuneTablesNamesFlagsAndFrames)
     // Two sub-tunes with names and flags through offset tables (a name that
     // looks like a timer tag stays a name), FRMS over TIME, the credits.
     Bytes file = sndhFile("##02#!SN\0\x08\0\x0dTC99\0Second\0FLAG\0\x08\0\x0bye\0y\0\0"
-                          "TIME\0\x0a\0\x14" "FRMS\0\0\x01\x2c\0\0\0\0YEAR1991\0RIPPR\0CONVC\0!V60\0"s);
+                          "TIME\0\x0a\0\x14"
+                          "FRMS\0\0\x01\x2c\0\0\0\0YEAR1991\0RIPPR\0CONVC\0!V60\0"s);
     sc68::disk* d = loadMemory(file);
     ASSERT_NE(d, nullptr) << ::testing::PrintToString(errors());
     ASSERT_EQ(d->music_count, 2);

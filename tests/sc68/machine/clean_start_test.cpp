@@ -76,8 +76,8 @@ TEST(CleanStart, LoadingAgainGivesTheSameBytes)
 TEST(CleanStart, AnAmigaTrackPlaysAfterAnStExitThatLeftAnInterruptPending)
 {
     Library library("", rate);
-    ASSERT_EQ(library.load({replayMusic(stExitMaskedReplay, stExitMaskedReplaySize, 0, stHardware),
-                            squareMusic(0, 400, 64)}),
+    ASSERT_EQ(library.load(
+                  {replayMusic(stExitMaskedReplay, stExitMaskedReplaySize, 0, stHardware), squareMusic(0, 400, 64)}),
               0);
     renderTrack(library, 1, rate / 2);
     Frames amiga = renderTrack(library, 2, rate);  // track 1's exit runs first

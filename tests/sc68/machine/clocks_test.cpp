@@ -53,8 +53,8 @@ TEST(Clocks, TheYmPlaysItsPeriodAtAQuarterOfTheSoundOscillator)
         SCOPED_TRACE(c.period);
         // Channel A: the period, tone on, volume 15 (st_registers.s's table).
         std::vector<unsigned char> code(stRegistersReplay, stRegistersReplay + stRegistersReplaySize);
-        const unsigned char registers[14] = {std::uint8_t(c.period), std::uint8_t(c.period >> 8), 0, 0, 0, 0, 0, 0x3E,
-                                             15, 0, 0, 0, 0, 0xFF};
+        const unsigned char registers[14] =
+            {std::uint8_t(c.period), std::uint8_t(c.period >> 8), 0, 0, 0, 0, 0, 0x3E, 15, 0, 0, 0, 0, 0xFF};
         std::copy(std::begin(registers), std::end(registers), code.end() - 14);
         Library library("", rate);
         api68_set_machine(library.instance, c.machine);
@@ -71,7 +71,7 @@ TEST(Clocks, DmaSoundRunsOnItsOwnOscillator)
     for (int setting : {3, 0}) {
         SCOPED_TRACE(setting);
         Library library("", rate);
-        const int half = 25;  // half the tone's period, in samples
+        const int half = 25;                                                 // half the tone's period, in samples
         const std::uint32_t d0 = std::uint32_t(0x80 | setting | half << 8);  // mono
         ASSERT_EQ(library.load({replayMusic(steToneReplay, steToneReplaySize, d0, steHardware)}), 0);
         Frames out = library.start(20 * rate);

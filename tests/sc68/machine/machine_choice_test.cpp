@@ -21,8 +21,8 @@ constexpr std::uint32_t dmaTone = 0x83 | 25 << 8;  // ste_tone.s: 50066 Hz mono,
 
 struct Played {
     api68_music_info_t info{};
-    double level = 0;                  // RMS of the left side
-    std::vector<std::string> messages; // the error list afterwards
+    double level = 0;                   // RMS of the left side
+    std::vector<std::string> messages;  // the error list afterwards
 };
 
 Played play(const std::string& tags, int machine)

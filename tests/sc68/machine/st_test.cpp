@@ -29,7 +29,7 @@ namespace {
 using namespace sc68test;
 
 constexpr double stClock = 32084988.0 / 4;  // the 68000: the PAL master clock / 4
-constexpr double ymClock = 8010613.0 / 4;     // the YM-2149: a quarter of the sound oscillator
+constexpr double ymClock = 8010613.0 / 4;   // the YM-2149: a quarter of the sound oscillator
 constexpr int rate = 44100;
 constexpr int left = 0;
 
@@ -55,7 +55,8 @@ TEST(StMachine, ToneRegistersGiveTheirFrequency)
         SCOPED_TRACE(period);
         Library library;
         // Channel A: the period, tone on, volume 15.
-        RegistersMusic tone({std::uint8_t(period), std::uint8_t(period >> 8), 0, 0, 0, 0, 0, 0x3E, 15, 0, 0, 0, 0, 0xFF});
+        RegistersMusic tone(
+            {std::uint8_t(period), std::uint8_t(period >> 8), 0, 0, 0, 0, 0, 0x3E, 15, 0, 0, 0, 0, 0xFF});
         ASSERT_EQ(library.load({tone.music}), 0);
         Frames out = library.start(2 * rate);
         double expected = ymClock / (16.0 * period);
@@ -141,7 +142,7 @@ TEST(StMachine, MfpTimerFiresAtItsRateWithItsVector)
         library.start(seconds * rate);
         double hertz = 2457600.0 / (prescales[c.control] * (c.data ? c.data : 256));
         EXPECT_NEAR(double(ramLong(library.instance, 0x400)), hertz * seconds, 2.0);
-        EXPECT_EQ(ramWord(library.instance, 0x406), (c.vr & 0xF0) + 13);  // VR[7:4] x 16 + timer A's channel
+        EXPECT_EQ(ramWord(library.instance, 0x406), (c.vr & 0xF0) + 13);        // VR[7:4] x 16 + timer A's channel
         EXPECT_EQ(ramWord(library.instance, 0x404), (c.vr & 0x08) ? 0x20 : 0);  // in service while it runs
     }
 
@@ -184,23 +185,23 @@ TEST(StMachine, TosCallsAnswerAsTos)
     EXPECT_GE(block, 0x10000u + stTosCallsReplaySize);
     EXPECT_LE(block + 1000, 4u << 20);
     EXPECT_EQ(block & 1, 0u);
-    EXPECT_EQ(ramLong(instance, 0x40C), 0u);   // Malloc beyond the pool
+    EXPECT_EQ(ramLong(instance, 0x40C), 0u);    // Malloc beyond the pool
     EXPECT_EQ(ramWord(instance, 0x410), 0x55);  // Giaccess: written, read back
     EXPECT_EQ(ramWord(instance, 0x412), 0x2E);  // port A after Ongibit and Offgibit
     EXPECT_EQ(ramLong(instance, 0x414), 42u);   // Supexec
     EXPECT_EQ(ramLong(instance, 0x418), 1u);    // Locksnd
     EXPECT_EQ(std::int32_t(ramLong(instance, 0x41C)), -129);
-    EXPECT_EQ(ramLong(instance, 0x420), 0u);    // Unlocksnd
+    EXPECT_EQ(ramLong(instance, 0x420), 0u);  // Unlocksnd
     EXPECT_EQ(std::int32_t(ramLong(instance, 0x424)), -128);
-    EXPECT_EQ(std::int32_t(ramLong(instance, 0x428)), -32);  // no such XBIOS call
-    EXPECT_EQ(std::int32_t(ramLong(instance, 0x42C)), -32);  // nor GEMDOS
+    EXPECT_EQ(std::int32_t(ramLong(instance, 0x428)), -32);     // no such XBIOS call
+    EXPECT_EQ(std::int32_t(ramLong(instance, 0x42C)), -32);     // nor GEMDOS
     EXPECT_EQ(ramLong(instance, 0x430) & 0xFF0000, 0xFC0000u);  // Setexc: timer C's handler is TOS's
-    EXPECT_EQ(ramLong(instance, 0x434), 0u);    // _MCH: an ST
-    EXPECT_EQ(ramLong(instance, 0x438), 1u);    // _SND: the YM-2149 alone
-    EXPECT_EQ(ramLong(instance, 0x43C) >> 24 & 0x20, 0x20u);  // Jenabint: timer A enabled
-    EXPECT_EQ(ramLong(instance, 0x43C) >> 16 & 0x20, 0u);     // Jdisint: disabled again
-    EXPECT_EQ(ramLong(instance, 0x3F0), 1u);                  // Vsync: one vertical blank
-    EXPECT_EQ(ramLong(instance, 0x3F4), (4u << 20) - 32768);  // Physbase: the screen at the top of RAM
+    EXPECT_EQ(ramLong(instance, 0x434), 0u);                    // _MCH: an ST
+    EXPECT_EQ(ramLong(instance, 0x438), 1u);                    // _SND: the YM-2149 alone
+    EXPECT_EQ(ramLong(instance, 0x43C) >> 24 & 0x20, 0x20u);    // Jenabint: timer A enabled
+    EXPECT_EQ(ramLong(instance, 0x43C) >> 16 & 0x20, 0u);       // Jdisint: disabled again
+    EXPECT_EQ(ramLong(instance, 0x3F0), 1u);                    // Vsync: one vertical blank
+    EXPECT_EQ(ramLong(instance, 0x3F4), (4u << 20) - 32768);    // Physbase: the screen at the top of RAM
     // The last play call comes 0.98 s after init, and init waited up to a
     // vertical blank: 49 or 50 blanks, 196 to 200 ticks of the 200 Hz counter.
     EXPECT_NEAR(double(ramLong(instance, 0x440)), 49.5, 1);
@@ -269,8 +270,8 @@ TEST(StMachine, TruncatedAndGarbledSndhFilesFailOrPlayWithoutHarm)
     // plays (faults and all) and rendering goes on.
     const std::string packed = readFile(ZR_SOURCE_DIR "/tests/data/sndh/Yaa_Taaru.sndh");
     ASSERT_FALSE(packed.empty());
-    sc68::IceDepacked unpacked =
-        sc68::iceDepack(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size(), 1 << 20);
+    sc68::IceDepacked unpacked = sc68::iceDepack(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size(),
+                                                 1 << 20);
     ASSERT_NE(unpacked.data, nullptr);
     std::vector<std::uint8_t> whole(unpacked.data, unpacked.data + unpacked.size);
     sc68::free68(unpacked.data);
@@ -339,7 +340,8 @@ TEST(StMachine, RealSndhFilesPlayAMinuteInTune)
         Library library;
         PassLog log;
         api68_set_register_log(library.instance, keepPass, &log);
-        ASSERT_EQ(api68_load_path(library.instance, (std::string(ZR_SOURCE_DIR "/tests/data/sndh/") + leaf).c_str()), 0);
+        ASSERT_EQ(api68_load_path(library.instance, (std::string(ZR_SOURCE_DIR "/tests/data/sndh/") + leaf).c_str()),
+                  0);
         Frames out = library.start(60 * rate);
         EXPECT_TRUE(library.errors().empty());
 

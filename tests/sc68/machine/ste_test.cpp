@@ -63,9 +63,9 @@ TEST(SteMachine, DmaFramesPlayTheirToneAtEachRate)
             EXPECT_NEAR(preciseFrequency(out, right, rate, rate / 10), leftTone / 2, leftTone * 0.001);
         }
         api68_t* instance = library.instance;
-        EXPECT_EQ(ramLong(instance, 0x400), 0u);            // D1 = 0 for STE music
-        EXPECT_EQ(ramLong(instance, 0x404) >> 16, 3u);      // play and loop
-        EXPECT_GE(ramLong(instance, 0x408), 0x20000u);      // the counter in the frame
+        EXPECT_EQ(ramLong(instance, 0x400), 0u);        // D1 = 0 for STE music
+        EXPECT_EQ(ramLong(instance, 0x404) >> 16, 3u);  // play and loop
+        EXPECT_GE(ramLong(instance, 0x408), 0x20000u);  // the counter in the frame
         EXPECT_LT(ramLong(instance, 0x408), 0x20000u + 128 * c.half);
     }
 }
@@ -84,7 +84,8 @@ TestMusic framesMusic(int mode, int units)
 // Which of the two tones is louder over [first, last).
 char toneIn(const Frames& out, int first, int last)
 {
-    return amplitudeAt(out, left, toneA, rate, first, last) > amplitudeAt(out, left, toneB, rate, first, last) ? 'A' : 'B';
+    return amplitudeAt(out, left, toneA, rate, first, last) > amplitudeAt(out, left, toneB, rate, first, last) ? 'A'
+                                                                                                               : 'B';
 }
 
 TEST(SteMachine, ALoopedFrameRestartsFromTheRegistersAsTheyStandAtItsEnd)
@@ -346,7 +347,11 @@ TEST(SteMachine, TosSaysSte)
 // into the replay.
 std::vector<std::uint8_t> steSndh(const std::string& tags, std::uint32_t d0)
 {
-    std::vector<std::uint8_t> code = {0x20, 0x3C, std::uint8_t(d0 >> 24), std::uint8_t(d0 >> 16), std::uint8_t(d0 >> 8),
+    std::vector<std::uint8_t> code = {0x20,
+                                      0x3C,
+                                      std::uint8_t(d0 >> 24),
+                                      std::uint8_t(d0 >> 16),
+                                      std::uint8_t(d0 >> 8),
                                       std::uint8_t(d0)};  // move.l #d0, d0
     const std::uint32_t replayAt = std::uint32_t(code.size());
     code.insert(code.end(), steToneReplay, steToneReplay + steToneReplaySize);

@@ -25,8 +25,8 @@ struct PassRig {
     static constexpr std::uint32_t rate = 44100;
     static constexpr std::uint32_t clock = Clock;
     static constexpr std::uint64_t passCycles = clock / 50;
-    static constexpr std::uint32_t passSamples = rate / 50 + 2;  // output samples a pass may complete
-    static constexpr std::uint64_t start = 1000;                 // the cycle a rig starts at
+    static constexpr std::uint32_t passSamples = rate / 50 + 2;     // output samples a pass may complete
+    static constexpr std::uint64_t start = 1000;                    // the cycle a rig starts at
     static constexpr double lag = sc68::StepSynth::taps / 2 - 0.5;  // output samples
 
     sc68::StepSynth synth;

@@ -15,8 +15,16 @@ inline std::vector<std::uint8_t> sndhReplay(const unsigned char* code, unsigned 
                                             const std::string& tags)
 {
     // move.l #d0, d0; bra.w the replay's init (just after).
-    std::vector<std::uint8_t> body = {0x20, 0x3C, std::uint8_t(d0 >> 24), std::uint8_t(d0 >> 16),
-                                      std::uint8_t(d0 >> 8), std::uint8_t(d0), 0x60, 0x00, 0x00, 0x02};
+    std::vector<std::uint8_t> body = {0x20,
+                                      0x3C,
+                                      std::uint8_t(d0 >> 24),
+                                      std::uint8_t(d0 >> 16),
+                                      std::uint8_t(d0 >> 8),
+                                      std::uint8_t(d0),
+                                      0x60,
+                                      0x00,
+                                      0x00,
+                                      0x02};
     const std::uint32_t replay = std::uint32_t(body.size());
     body.insert(body.end(), code, code + size);
     return buildSndh(tags + "HDNS", body, {0, replay + 4, replay + 8});

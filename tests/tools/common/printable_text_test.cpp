@@ -26,8 +26,12 @@ TEST(PrintableText, ControlCharactersAndBrokenUtf8AreEscapedTheRestPasses)
         {"one\ntwo\rthree\tfour", "one\\ntwo\\rthree\\tfour"},
         {"back\\slash", "back\\\\slash"},
         {"nul\x01\x1f\x7f", "nul\\x01\\x1f\\x7f"},
-        {"\xc2\x9b" "31m C1", "\\u009b31m C1"},             // CSI as a C1 control in UTF-8
-        {"\x9b" "31m raw", "\\x9b31m raw"},                  // and as a lone byte
+        {"\xc2\x9b"
+         "31m C1",
+         "\\u009b31m C1"},  // CSI as a C1 control in UTF-8
+        {"\x9b"
+         "31m raw",
+         "\\x9b31m raw"},  // and as a lone byte
         {"Atari \x9e\xe1 Latin \xe9t\xe9", "Atari \\x9e\\xe1 Latin \\xe9t\\xe9"},
         {"overlong \xc0\xaf, surrogate \xed\xa0\x80", "overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80"},
         {"cut \xe2\x99", "cut \\xe2\\x99"},
@@ -94,7 +98,8 @@ TEST(CommandLineNumbers, PointsInATrackAndDecimalsTakeOnlyPlainForms)
         const char* text;
         double value;
     };
-    for (Number good : {Number{"0", 0}, Number{"0:00", 0}, Number{"0.0", 0}, Number{"1:30", 90}, Number{"86400", 86400}}) {
+    for (Number good :
+         {Number{"0", 0}, Number{"0:00", 0}, Number{"0.0", 0}, Number{"1:30", 90}, Number{"86400", 86400}}) {
         SCOPED_TRACE(good.text);
         double value = -1;
         EXPECT_TRUE(tool::readTimePoint(good.text, 86400, value));
@@ -114,7 +119,8 @@ TEST(CommandLineNumbers, PointsInATrackAndDecimalsTakeOnlyPlainForms)
         EXPECT_DOUBLE_EQ(value, good.value);
         EXPECT_FALSE(value == 0 && std::signbit(value));  // no "-0 dB"
     }
-    for (const char* bad : {"", "-", "+", ".", "20.01", "-61", "1e1", "--1", "+-1", " 1", "1 ", "0x1", "inf", "nan", "1.2.3"}) {
+    for (const char* bad :
+         {"", "-", "+", ".", "20.01", "-61", "1e1", "--1", "+-1", " 1", "1 ", "0x1", "inf", "nan", "1.2.3"}) {
         SCOPED_TRACE(bad);
         double value = 3;
         EXPECT_FALSE(tool::readDecimal(bad, -60, 20, value));
@@ -148,7 +154,10 @@ TEST(AtariText, TheHighHalfIsTheAtariStTableAsUtf8)
     }
     EXPECT_EQ(tool::fileText(nullptr), "");
     EXPECT_EQ(tool::fileJson(nullptr), "null");
-    EXPECT_EQ(tool::fileJson("\x81" "ber \"x\"\x1b"), "\"\xc3\xbc" "ber \\\"x\\\"\\u001b\"");
+    EXPECT_EQ(tool::fileJson("\x81"
+                             "ber \"x\"\x1b"),
+              "\"\xc3\xbc"
+              "ber \\\"x\\\"\\u001b\"");
 
     // Every byte of the high half is one character, of two or three bytes,
     // none of them a control.

@@ -16,8 +16,8 @@ using namespace tooltest;
 namespace {
 
 const std::vector<std::string> tools = {
-    "sc68info", "sc68render", "sc68play", "sc68dump", "sndh-bench", "m68k-bench", "m68k-singlestep", "tunegen",
-    "threads-bench",
+    "sc68info",       "sc68render",      "sc68play", "sc68dump",      "sndh-bench",
+    "m68k-bench",     "m68k-singlestep", "tunegen",  "threads-bench",
 #ifdef ZR_SC68_BENCH
     "sc68-bench",
 #endif
@@ -66,11 +66,16 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sc68info", {}, 2, "sc68info: no file\nusage:"},
         {"sc68info", {"--json=yes", missing}, 2, "--json takes no value"},
         {"sc68info", {missing}, 1, "sc68info: cannot open /nonexistent/missing.sc68: No such file or directory\n"},
-        {"sc68info", {"--verbose", missing}, 1,
+        {"sc68info",
+         {"--verbose", missing},
+         1,
          "cannot open /nonexistent/missing.sc68: No such file or directory "
          "(SC68file_load(/nonexistent/missing.sc68) : Failed (open failure))"},
 
-        {"sc68render", {missing}, 1, "sc68render: cannot open /nonexistent/missing.sc68: No such file"},  // output named after it
+        {"sc68render",
+         {missing},
+         1,
+         "sc68render: cannot open /nonexistent/missing.sc68: No such file"},  // output named after it
         {"sc68render", {"-o", "x.wav"}, 2, "no input file"},
         {"sc68render", {"a.sc68", "b.sc68", "-o", "x.wav"}, 2, "one input file at a time"},
         {"sc68render", {missing, "-o", "x.wav", "-t"}, 2, "-t needs a value (N)"},
@@ -112,7 +117,9 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sc68play", {missing, "--gain", "3dB"}, 2, "--gain: '3dB' is not a gain in dB"},
         {"sc68play", {missing, "--gain", "-"}, 2, "--gain: '-' is not a gain in dB"},
         {"sc68play", {missing, "--shuffle=1"}, 2, "--shuffle takes no value"},
-        {"sc68play", {missing, "--start", "0:30", "--repeat", "-1", "--gain", "-6.5", "--shuffle"}, 1,
+        {"sc68play",
+         {missing, "--start", "0:30", "--repeat", "-1", "--gain", "-6.5", "--shuffle"},
+         1,
          "sc68play: cannot open /nonexistent/missing.sc68"},
 
         {"sc68dump", {}, 2, "sc68dump: no file\nusage:"},
@@ -122,7 +129,10 @@ TEST(ToolArguments, WrongCommandLinesSayWhatIsWrongAndFilesThatCannotBeReadWhy)
         {"sc68dump", {missing}, 1, "sc68dump: cannot open /nonexistent/missing.sc68: No such file or directory\n"},
         {"sc68dump", {ZR_SOURCE_DIR "/assets/tune.sc68"}, 1, "track 1 is not Atari ST music: it has no YM-2149"},
         {"sndh-bench", {"-s", "0"}, 2, "-s: '0' is not a length in seconds"},
-        {"sc68render", {missing, "-o", "x.wav", "--machine", "falcon"}, 2, "--machine: 'falcon' is not a machine (st or ste)"},
+        {"sc68render",
+         {missing, "-o", "x.wav", "--machine", "falcon"},
+         2,
+         "--machine: 'falcon' is not a machine (st or ste)"},
         {"sc68play", {missing, "--machine=STE"}, 2, "--machine: 'STE' is not a machine"},
         {"sc68dump", {missing, "--machine", "amiga"}, 2, "--machine: 'amiga' is not a machine"},
         {"sndh-bench", {"--machine", ""}, 2, "--machine: '' is not a machine"},

@@ -47,10 +47,7 @@ std::vector<Example> toolExamples(const std::string& readme)
     return examples;
 }
 
-std::string quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // A shown line as a pattern: the figures of "... x realtime" vary from run to run.
 bool appears(const std::string& line, const std::string& output)

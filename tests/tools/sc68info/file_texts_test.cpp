@@ -15,7 +15,8 @@ using sc68test::TempDir;
 
 namespace {
 
-const std::string hostile = "Evil\x1b]0;pwned\x07\x1b[31m\nforged: line\x9b" "2J";
+const std::string hostile = "Evil\x1b]0;pwned\x07\x1b[31m\nforged: line\x9b"
+                            "2J";
 // In a name of the file system, the byte 0x9B is escaped; in a text of a
 // music file it is the Atari ST's cent sign.
 const std::string shown = "Evil\\e]0;pwned\\x07\\e[31m\\nforged: line\\x9b2J";
@@ -112,7 +113,8 @@ TEST(FileTexts, Sc68infoShowsTheSndhTags)
 TEST(FileTexts, AtariStCharactersAreShownAsUtf8)
 {
     TempDir dir;
-    const std::string sndh = writeSndh(dir / "atari.sndh", "TITLGr\x81\x9e" " aus K\x94ln \xe1\0COMMSch\x94n\0RIPPAtari\0HDNS"s);
+    const std::string sndh = writeSndh(dir / "atari.sndh", "TITLGr\x81\x9e"
+                                                           " aus K\x94ln \xe1\0COMMSch\x94n\0RIPPAtari\0HDNS"s);
     ToolRun text = runTool("sc68info", {sndh}, {});
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("Title:     Grüß aus Köln β\n"), std::string::npos) << text.out;

@@ -20,10 +20,7 @@ using sc68test::TempDir;
 
 namespace {
 
-int linesIn(const std::string& text)
-{
-    return int(std::count(text.begin(), text.end(), '\n'));
-}
+int linesIn(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(TrackLengths, Sc68infoShowsExactGuessedAndEndlessLengths)
 {

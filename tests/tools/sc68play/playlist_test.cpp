@@ -20,7 +20,7 @@ namespace {
 using Position = std::pair<int, int>;  // file, track
 
 class PlaylistTest : public ::testing::Test {
-  protected:
+protected:
     Library library;
     std::vector<Position> started;
     std::vector<std::string> startedPaths;
@@ -156,8 +156,9 @@ TEST_F(PlaylistTest, MovesGoToTheNextOrPreviousTrackOrFile)
 
     // The rendering runs ahead of what is heard, here into a's track 2 while
     // track 1 is heard: moves count from the track heard.
-    const std::pair<void (Playlist::*)(), Position> fromHeard[] = {
-        {&Playlist::nextTrack, {0, 2}}, {&Playlist::previousTrack, {0, 1}}, {&Playlist::nextFile, {1, 1}}};
+    const std::pair<void (Playlist::*)(), Position> fromHeard[] = {{&Playlist::nextTrack, {0, 2}},
+                                                                   {&Playlist::previousTrack, {0, 1}},
+                                                                   {&Playlist::nextFile, {1, 1}}};
     Frames ahead(2 * 600);
     for (const auto& [move, expected] : fromHeard) {
         started.clear();
@@ -221,7 +222,9 @@ TEST_F(PlaylistTest, StartRepeatAndSeekGiveTheTracksOwnFramesFromThePoint)
     const Frames two = renderTrack(disk, 2, 44100);  // 0.5 s
     ASSERT_EQ(one.size(), 2u * 44100);
     ASSERT_EQ(two.size(), 2u * 22050);
-    const auto from = [](const Frames& track, std::size_t frame) { return Frames(track.begin() + 2 * frame, track.end()); };
+    const auto from = [](const Frames& track, std::size_t frame) {
+        return Frames(track.begin() + 2 * frame, track.end());
+    };
     const auto join = [](std::vector<Frames> parts) {
         Frames all;
         for (const Frames& part : parts)
@@ -238,10 +241,15 @@ TEST_F(PlaylistTest, StartRepeatAndSeekGiveTheTracksOwnFramesFromThePoint)
     };
     const Case cases[] = {
         {"each track from 0.25 s in", 0.25, 0, join({from(one, 11025), from(two, 11025)}), {{0, 1}, {0, 2}}},
-        {"each track three times", 0, 2, join({one, one, one, two, two, two}),
+        {"each track three times",
+         0,
+         2,
+         join({one, one, one, two, two, two}),
          {{0, 1}, {0, 1}, {0, 1}, {0, 2}, {0, 2}, {0, 2}}},
-        {"repeats start where tracks start", 0.4, 1, join({from(one, 17640), from(one, 17640), from(two, 17640),
-                                                           from(two, 17640)}),
+        {"repeats start where tracks start",
+         0.4,
+         1,
+         join({from(one, 17640), from(one, 17640), from(two, 17640), from(two, 17640)}),
          {{0, 1}, {0, 1}, {0, 2}, {0, 2}}},
         {"past a track's end: the next", 0.75, 0, from(one, 33075), {{0, 1}, {0, 2}}},
     };

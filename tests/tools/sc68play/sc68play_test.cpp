@@ -125,7 +125,7 @@ TEST(Sc68Play, DevicesAreListedAndChosenByNameOrNumber)
 
 // sc68play on a pseudo-terminal of 120 columns: what it writes, keys typed.
 class TerminalRun {
-  public:
+public:
     TerminalRun(const std::vector<std::string>& arguments, const std::string& home)
     {
         struct winsize size {};
@@ -210,10 +210,12 @@ class TerminalRun {
 
     const std::string& output() const { return output_; }
 
-  private:
+private:
     void readSome(int milliseconds)
     {
-        struct pollfd input {master_, POLLIN, 0};
+        struct pollfd input {
+            master_, POLLIN, 0
+        };
         while (::poll(&input, 1, milliseconds) > 0 && (input.revents & POLLIN)) {
             char buffer[4096];
             const ssize_t got = ::read(master_, buffer, sizeof buffer);
@@ -236,7 +238,8 @@ TEST(Sc68PlayTerminal, KeysSteerTheRunAndEveryWayOutRestoresTheTerminal)
 {
     TempDir dir;
     // Tracks without a length play three minutes: long enough to steer.
-    const std::string three = writeSc68(dir / "three.sc68", {squareTrack(0, 400), squareTrack(1, 300), squareTrack(2, 200)});
+    const std::string three = writeSc68(dir / "three.sc68",
+                                        {squareTrack(0, 400), squareTrack(1, 300), squareTrack(2, 200)});
     const std::string other = writeSc68(dir / "other.sc68", {squareTrack(0, 500)}, "Other disk");
     struct Step {
         std::string awaited;  // in the output, before the keys are typed
@@ -253,7 +256,8 @@ TEST(Sc68PlayTerminal, KeysSteerTheRunAndEveryWayOutRestoresTheTerminal)
         {"n skips to the next track, q quits", {{"track 1/3", "n"}, {"track 2/3", "q"}}, 0},
         {"p goes back a track", {{"track 1/3", "n"}, {"track 2/3", "p"}, {"track 1/3", "q"}}, 0},
         {"the right arrow goes to the next file, Escape quits",
-         {{"[1/2] three.sc68", "\x1b[C"}, {"[2/2] other.sc68  track 1/1  Other disk", "\x1b"}}, 0},
+         {{"[1/2] three.sc68", "\x1b[C"}, {"[2/2] other.sc68  track 1/1  Other disk", "\x1b"}},
+         0},
         {"space pauses", {{"track 1/3", " "}, {"paused", "q"}}, 0},
         {"Ctrl+C ends the run", {{"track 1/3", "\x03"}}, 128 + SIGINT},
         {"a signal ends the run", {{"track 1/3", "", SIGTERM}}, 128 + SIGTERM},
@@ -285,8 +289,8 @@ TEST(Sc68PlayTerminal, EverySignalThatEndsTheRunRestoresTheTerminal)
 {
     TempDir dir;
     const std::string music = writeSc68(dir / "three.sc68", {squareTrack(0, 400), squareTrack(1, 300)});
-    const int signals[] = {SIGHUP,  SIGQUIT, SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
-                           SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGPWR, SIGIO};
+    const int signals[] = {SIGHUP,  SIGQUIT,   SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                           SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGPWR,  SIGIO};
     for (int number : signals) {
         SCOPED_TRACE(::strsignal(number));
         TerminalRun run({music}, dir / "home");
@@ -313,15 +317,9 @@ TEST(Sc68PlayTerminal, KeysSeekRepeatChangeTheGainAndListThemselves)
     // Seeks go faster than the music: 25 s forward would take longer than
     // the patience, and back is never reached by playing.
     const Step steps[] = {
-        {"track 1/2", ""},
-        {"  1:00 / ", ","},
-        {"  0:55 / ", "....."},
-        {"  1:2", "r"},
-        {" repeat", "++"},
-        {" repeat +2 dB", "-----"},
-        {" repeat -3 dB", "r"},
-        {"-3 dB", "?"},
-        {"q, Escape     quit", "q"},
+        {"track 1/2", ""},      {"  1:00 / ", ","}, {"  0:55 / ", "....."},
+        {"  1:2", "r"},         {" repeat", "++"},  {" repeat +2 dB", "-----"},
+        {" repeat -3 dB", "r"}, {"-3 dB", "?"},     {"q, Escape     quit", "q"},
     };
     for (const Step& step : steps) {
         ASSERT_TRUE(run.waitFor(step.awaited)) << "no \"" << step.awaited << "\" in: " << run.output();

@@ -33,7 +33,8 @@ TEST(StatusLine, FitsTheWidthGivingWayTitleLast)
         std::string line;
     };
     const Case cases[] = {
-        {200, "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 [##------------------]  50 Hz, Amiga (Paula)"},
+        {200, "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 [##------------------]  50 Hz, Amiga "
+              "(Paula)"},
         {100, "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 [#---------]  50 Hz, Amiga (Paula)"},
         {80, "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 [#---------]"},
         {60, "[1/2] tune.sc68  track 2/3  QUARVELIN - Zep...  0:12 / 1:30"},
@@ -50,8 +51,8 @@ TEST(StatusLine, FitsTheWidthGivingWayTitleLast)
         EXPECT_EQ(line, c.line);
         EXPECT_LT(tool::columnsOf(line), std::size_t(c.columns));  // the last column would wrap
     }
-    EXPECT_EQ(statusLine(playing(), 44100, true, 110),
-              "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 1:30 paused [#---------]  50 Hz, Amiga (Paula)");
+    EXPECT_EQ(statusLine(playing(), 44100, true, 110), "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / "
+                                                       "1:30 paused [#---------]  50 Hz, Amiga (Paula)");
 }
 
 TEST(StatusLine, MarksFollowTheTime)
@@ -67,9 +68,10 @@ TEST(StatusLine, AGuessedLengthIsMarkedAndAnEndlessTrackHasNoProgress)
     NowPlaying guessed = playing();
     guessed.length = 180 * 44100;
     guessed.lengthKnown = false;
-    EXPECT_EQ(statusLine(guessed, 44100, false, 200),
-              "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / 3:00? [#-------------------]  50 Hz, Amiga (Paula)");
-    EXPECT_EQ(trackLine(guessed, 44100), "music/tune.sc68: track 2/3: QUARVELIN - Zephyraxel (3:00?, 50 Hz, Amiga (Paula))");
+    EXPECT_EQ(statusLine(guessed, 44100, false, 200), "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / "
+                                                      "3:00? [#-------------------]  50 Hz, Amiga (Paula)");
+    EXPECT_EQ(trackLine(guessed, 44100),
+              "music/tune.sc68: track 2/3: QUARVELIN - Zephyraxel (3:00?, 50 Hz, Amiga (Paula))");
 
     // The intro's tune: 214748314 passes, "for ever".
     NowPlaying endless = playing();
@@ -77,7 +79,8 @@ TEST(StatusLine, AGuessedLengthIsMarkedAndAnEndlessTrackHasNoProgress)
     endless.endless = true;
     EXPECT_EQ(statusLine(endless, 44100, false, 200),
               "[1/2] tune.sc68  track 2/3  QUARVELIN - Zephyraxel  0:12 / endless  50 Hz, Amiga (Paula)");
-    EXPECT_EQ(trackLine(endless, 44100), "music/tune.sc68: track 2/3: QUARVELIN - Zephyraxel (endless, 50 Hz, Amiga (Paula))");
+    EXPECT_EQ(trackLine(endless, 44100),
+              "music/tune.sc68: track 2/3: QUARVELIN - Zephyraxel (endless, 50 Hz, Amiga (Paula))");
 }
 
 TEST(StatusLine, TextsFromTheFileAreEscaped)
@@ -96,8 +99,10 @@ TEST(StatusLine, TextsFromTheFileAreAtariStCharacters)
     NowPlaying now = playing();
     now.title = "Gr\x81\x9e Gott";
     now.composer = "J\x94rg";
-    EXPECT_EQ(trackLine(now, 44100), "music/tune.sc68: track 2/3: Gr\xc3\xbc\xc3\x9f Gott - J\xc3\xb6rg (1:30, 50 Hz, Amiga (Paula))");
-    EXPECT_EQ(statusLine(now, 44100, false, 200).substr(0, 47), "[1/2] tune.sc68  track 2/3  Gr\xc3\xbc\xc3\x9f Gott - J\xc3\xb6rg");
+    EXPECT_EQ(trackLine(now, 44100),
+              "music/tune.sc68: track 2/3: Gr\xc3\xbc\xc3\x9f Gott - J\xc3\xb6rg (1:30, 50 Hz, Amiga (Paula))");
+    EXPECT_EQ(statusLine(now, 44100, false, 200).substr(0, 47),
+              "[1/2] tune.sc68  track 2/3  Gr\xc3\xbc\xc3\x9f Gott - J\xc3\xb6rg");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::vector<std::int16_t> samplesOf(const std::string& wav)
 }
 
 class RenderOptions : public ::testing::Test {
-  protected:
+protected:
     TempDir dir;
     // Track 1 lasts 100 passes (2 s), track 2 has no length of its own.
     std::string input = writeSc68(dir / "in.sc68", {squareTrack(0, 400, 100), squareTrack(1, 300)});

@@ -49,8 +49,8 @@ std::vector<std::string> listing(const std::string& directory)
 // sc68render through a pipe, as `sc68render ... | consumer` sees it.
 std::string renderIntoPipe(const std::string& arguments, const TempDir& dir)
 {
-    const std::string command = "SC68_HOME='" + dir.str() + "' '" + toolPath("sc68render") + "' " + arguments +
-                                " 2>'" + (dir / "pipe.err") + "'";
+    const std::string command = "SC68_HOME='" + dir.str() + "' '" + toolPath("sc68render") + "' " + arguments + " 2>'" +
+                                (dir / "pipe.err") + "'";
     std::string bytes;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -63,7 +63,7 @@ std::string renderIntoPipe(const std::string& arguments, const TempDir& dir)
 }
 
 class RenderOutput : public ::testing::Test {
-  protected:
+protected:
     TempDir dir;
     // Track 1 lasts 60 passes (1.2 s), track 2 has no length of its own.
     std::string input = writeSc68(dir / "in.sc68", {squareTrack(0, 400, 60), squareTrack(1, 300)});
@@ -203,7 +203,8 @@ TEST_F(RenderOutput, AnOutputThatIsTheInputIsRefused)
 {
     const std::string before = readFile(input);
     std::filesystem::create_symlink(input, dir / "link.sc68");
-    const std::string numberedInput = writeSc68(dir / "tune-02.sc68", {squareTrack(0, 400, 60), squareTrack(1, 300, 60)});
+    const std::string numberedInput = writeSc68(dir / "tune-02.sc68",
+                                                {squareTrack(0, 400, 60), squareTrack(1, 300, 60)});
     struct Case {
         std::vector<std::string> arguments;
         std::string named;  // the output the message names
@@ -212,7 +213,7 @@ TEST_F(RenderOutput, AnOutputThatIsTheInputIsRefused)
         {{input, "-s", "1", "-o", input}, input},
         {{input, "-s", "1", "-o", dir / "./in.sc68"}, dir / "./in.sc68"},
         {{input, "-s", "1", "-o", dir / "link.sc68"}, dir / "link.sc68"},  // a link to the input
-        {{dir / "link.sc68", "-s", "1", "-o", input}, input},               // the input through a link
+        {{dir / "link.sc68", "-s", "1", "-o", input}, input},              // the input through a link
         {{numberedInput, "--all", "-s", "1", "-o", dir / "tune.sc68"}, dir / "tune-02.sc68"},
     };
     for (const Case& c : cases) {
@@ -283,7 +284,8 @@ TEST(RenderSndh, EachRealFileRendersAMinuteWithoutAFault)
     for (const char* leaf : {"Bla.sndh", "Lap_27.sndh", "Sad.sndh", "Yaa_Taaru.sndh"}) {
         SCOPED_TRACE(leaf);
         const std::string out = dir / "out.wav";
-        ToolRun run = runTool("sc68render", {std::string(ZR_SOURCE_DIR "/tests/data/sndh/") + leaf, "-s", "60", "-o", out});
+        ToolRun run = runTool("sc68render",
+                              {std::string(ZR_SOURCE_DIR "/tests/data/sndh/") + leaf, "-s", "60", "-o", out});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
         EXPECT_EQ(readFile(out).size(), 44u + 60u * 44100 * 4);

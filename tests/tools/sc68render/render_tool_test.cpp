@@ -73,7 +73,8 @@ TEST(Sc68Render, WritesAWavFileAndTheSpeedLast)
 
     ToolRun first = run("'" + (dir / "in.sc68") + "' -s 1.5 -o '" + (dir / "one.wav") + "'", dir);
     ASSERT_EQ(first.status, 0) << first.output;
-    EXPECT_TRUE(std::regex_search(first.output, std::regex("\nrendered 1\\.50 s of audio in [0-9.]+ s: [0-9]+ x realtime\n$")))
+    EXPECT_TRUE(
+        std::regex_search(first.output, std::regex("\nrendered 1\\.50 s of audio in [0-9.]+ s: [0-9]+ x realtime\n$")))
         << first.output;
     std::string wav = readFile(dir / "one.wav");
     ASSERT_EQ(wav.size(), 44u + 66150 * 4);
@@ -101,7 +102,7 @@ TEST(Sc68Render, RefusesWhatItCannotDo)
     writeFile(dir / "in.sc68", std::string(disk.begin(), disk.end()));
     const std::string in = "'" + (dir / "in.sc68") + "'";
     const std::string out = " -o '" + (dir / "out.wav") + "'";
-    EXPECT_EQ(run(out, dir).status, 2);                  // no input (without -o the output is named after it)
+    EXPECT_EQ(run(out, dir).status, 2);  // no input (without -o the output is named after it)
     EXPECT_EQ(run(in + " -s zero" + out, dir).status, 2);
     EXPECT_EQ(run(in + " -t 0" + out, dir).status, 2);
     ToolRun missing = run("'" + (dir / "missing.sc68") + "'" + out, dir);

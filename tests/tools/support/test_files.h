@@ -37,9 +37,6 @@ inline std::string writeSndh(const std::string& path, const std::string& tags)
 }
 
 // The 16-bit stereo frames of a WAV file's data, as raw bytes.
-inline std::string wavData(const std::string& wav)
-{
-    return wav.size() >= 44 ? wav.substr(44) : std::string();
-}
+inline std::string wavData(const std::string& wav) { return wav.size() >= 44 ? wav.substr(44) : std::string(); }
 
 }  // namespace tooltest

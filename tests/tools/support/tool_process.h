@@ -26,17 +26,14 @@ struct ToolRun {
     std::string err;
 };
 
-inline std::string toolPath(const std::string& tool)
-{
-    return std::string(ZR_BINARY_DIR "/bin/") + tool;
-}
+inline std::string toolPath(const std::string& tool) { return std::string(ZR_BINARY_DIR "/bin/") + tool; }
 
 // `environment`: "NAME=value" to set, "NAME" to remove, for the tool only.
 // `output`: where standard output goes instead of being captured (such as
 // /dev/full).
 inline ToolRun runTool(const std::string& tool, const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment = {},
-                       std::chrono::seconds patience = 60s, const std::string& output = "")
+                       const std::vector<std::string>& environment = {}, std::chrono::seconds patience = 60s,
+                       const std::string& output = "")
 {
     sc68test::TempDir scratch;
     const std::string outPath = scratch / "out", errPath = scratch / "err", home = scratch / "home";
