@@ -39,6 +39,12 @@ void Playlist::shuffleFiles()
 
 int Playlist::firstTrack() const { return settings_.track ? settings_.track : 1; }
 
+int Playlist::defaultTrack() const
+{
+    api68_music_info_t info{};
+    return api68_music_info(instance_, &info, 1) == 0 && info.default_track >= 1 ? info.default_track : 1;
+}
+
 int Playlist::finalTrack(int file) const
 {
     if (file < 0 || file >= int(states_.size()))
@@ -158,12 +164,15 @@ bool Playlist::startNext()
                 shuffleFiles();
             moveTo(0, firstTrack(), 1);
         }
+        const bool entering = loaded_ != file_;
         if (states_[std::size_t(file_)].failed || !load(file_)) {
             moveTo(file_ + direction_, direction_ > 0 ? firstTrack() : lastTrack, direction_);
             continue;
         }
         if (track_ == lastTrack)
             track_ = finalTrack(file_);
+        else if (entering && !settings_.track && direction_ > 0 && track_ == 1)
+            track_ = defaultTrack();  // a file is entered at its default track
         if (api68_play(instance_, track_) != 0) {
             report(tool::withReasons(tool::printable(settings_.files[std::size_t(file_)]) + ": no track " +
                                          std::to_string(track_),

@@ -1,5 +1,6 @@
 // What sc68play plays, in order: the files as given, each one's tracks in
-// turn (or only the track asked for), rendered back to back through the one
+// turn from the file's default track (or only the track asked for; the tracks
+// before the default are reached by moving back), rendered back to back through the one
 // library instance, with no gap between tracks or files.
 //
 // A track plays to its end as the library says it (API68_END), or for the
@@ -97,6 +98,7 @@ private:
     bool startNext();
     bool load(int file);  // releases what the library holds first
     int firstTrack() const;
+    int defaultTrack() const;  // of the loaded file, from 1
     int finalTrack(int file) const;
     void moveTo(int file, int track, int direction);
     void stepForward();

@@ -89,7 +89,8 @@ const tool::Tool description = {
     "sc68play",
     "[OPTIONS] FILE...",
     "Plays SC68 and SNDH files (gzip or ICE! packed too) on the sound device, file\n"
-    "after file, each of its tracks in turn.",
+    "after file, each of its tracks in turn from the file's default one (p goes back\n"
+    "to the tracks before it).",
     options,
     details.c_str(),
 };

@@ -101,11 +101,14 @@ struct TestMusic {
 };
 
 // A disk named `name` ("FN") holding `musics`, each opened by "MU", and "EF"
-// at the end.
-inline Bytes buildSc68(const std::vector<TestMusic>& musics, const std::string& name = "test disk")
+// at the end; with a `defaultMusic` (from 0) of 0 or more, "DF" says it.
+inline Bytes buildSc68(const std::vector<TestMusic>& musics, const std::string& name = "test disk",
+                       int defaultMusic = -1)
 {
     Sc68Builder disk;
     disk.text("FN", name);
+    if (defaultMusic >= 0)
+        disk.number("DF", std::uint32_t(defaultMusic));
     for (const TestMusic& music : musics) {
         disk.chunk("MU", {}).number("TY", music.hardware).number("AT", music.loadAddress).number("D0", music.d0);
         if (music.frequency)

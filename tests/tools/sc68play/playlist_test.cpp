@@ -103,6 +103,41 @@ TEST_F(PlaylistTest, TracksAndFilesFollowEachOtherWithoutAGap)
     }
 }
 
+TEST_F(PlaylistTest, AFileIsEnteredAtItsDefaultTrackUnlessATrackIsAsked)
+{
+    // "DF" 1 (from 0): the second of three tracks is the file's default.
+    const std::string three = writeSc68(library.home / "three.sc68",
+                                        {squareTrack(0, 400, 10), squareTrack(1, 300, 10), squareTrack(2, 500, 10)},
+                                        "three", 1);
+    const std::string plain = file("plain.sc68", {squareTrack(0, 400, 10), squareTrack(1, 300, 10)});
+    struct Case {
+        int track;
+        std::vector<Position> expected;
+    };
+    const Case cases[] = {
+        {0, {{0, 2}, {0, 3}, {1, 1}, {1, 2}}},  // from the default on; a file without one from track 1
+        {1, {{0, 1}, {1, 1}}},                  // -t 1 plays track 1 of each
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        started.clear();
+        Playlist list = playlist({{three, plain}, c.track, 0, false});
+        renderAll(list);
+        EXPECT_EQ(started, c.expected);
+        EXPECT_FALSE(list.anyFailed());
+    }
+
+    // Moving back from the default track reaches the tracks before it.
+    started.clear();
+    Playlist list = playlist({{three}, 0, 0, false});
+    Frames buffer(2 * 1000);
+    while (started.empty())
+        list.render(buffer.data(), 1000);
+    list.previousTrack();
+    renderAll(list);
+    EXPECT_EQ(started, (std::vector<Position>{{0, 2}, {0, 1}, {0, 2}, {0, 3}}));
+}
+
 TEST_F(PlaylistTest, MovesGoToTheNextOrPreviousTrackOrFile)
 {
     const std::string a = file("a.sc68", {squareTrack(0, 400), squareTrack(0, 300), squareTrack(0, 200)});

@@ -19,9 +19,9 @@ inline TestMusic squareTrack(int channel, int period, std::uint32_t passes = 0)
 }
 
 inline std::string writeSc68(const std::string& path, const std::vector<TestMusic>& tracks,
-                             const std::string& name = "test disk")
+                             const std::string& name = "test disk", int defaultMusic = -1)
 {
-    std::vector<std::uint8_t> bytes = sc68test::buildSc68(tracks, name);
+    std::vector<std::uint8_t> bytes = sc68test::buildSc68(tracks, name, defaultMusic);
     sc68test::writeFile(path, std::string(bytes.begin(), bytes.end()));
     return path;
 }
