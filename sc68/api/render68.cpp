@@ -47,9 +47,12 @@ void reportFaults(api68_t* instance)
         char message[errorMessageLimit];
         if (kind == ReplayFault::missingRegister)
             std::snprintf(message, sizeof message,
-                          "replay warning: %s ($%06X, DMA sound) in the %s routine%s: nothing changes on an ST; "
+                          "replay warning: %s ($%06X, %s) in the %s routine%s: nothing changes on an ST; "
                           "the STE plays it",
-                          faultNames[int(kind)], record.address & 0xFFFFFF, routineNames[int(record.routine)], where);
+                          faultNames[int(kind)], record.address & 0xFFFFFF,
+                          StBoard::steOnlyRegister(record.address) ? StBoard::steOnlyRegister(record.address)
+                                                                   : "STE only",
+                          routineNames[int(record.routine)], where);
         else if (kind == ReplayFault::overrun)
             std::snprintf(message, sizeof message, "replay fault: %s routine at $%06X %s%s",
                           routineNames[int(record.routine)], record.pc, faultNames[int(kind)], where);

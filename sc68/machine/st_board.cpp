@@ -80,9 +80,7 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
     const Wiring stDevices[] = {
         {videoFirst,
          videoLast,
-         {.context = &video_,
-          .readByte = onBus<&StVideo::read, videoFirst>,
-          .writeByte = onBus<&StVideo::write, videoFirst>}},
+         {.context = this, .readByte = onBus<&StVideo::read, videoFirst>, .writeByte = writeVideo}},
         {ymFirst, ymLast, {.context = this, .readByte = readYm, .writeByte = writeYm}},
         {mfpFirst, mfpLast, {.context = this, .readByte = readMfp, .writeByte = writeMfp}},
         {aciaFirst, aciaLast, {.readByte = readAcia}},
@@ -238,6 +236,32 @@ void StBoard::writeAbsentDma(void* context, std::uint32_t address, std::uint8_t,
     auto* board = static_cast<StBoard*>(context);
     if (board->missingRegister_)
         board->missingRegister_(board->missingRegisterContext_, address);
+}
+
+// The STE's own video registers (Atari's "STE Developer Information
+// Addendum": the video base low byte $FF820D, the line offset $FF820F, the
+// pixel scroll $FF8265, its prefetch twin $FF8264) on an ST: they store
+// nothing there, and the machine hears of it as of the DMA sound's.
+void StBoard::writeVideo(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle)
+{
+    auto* board = static_cast<StBoard*>(context);
+    if (board->model_ != Model::ste && steOnlyRegister(address) && board->missingRegister_)
+        board->missingRegister_(board->missingRegisterContext_, address);
+    board->video_.write(address - videoFirst, value, cycle);
+}
+
+const char* StBoard::steOnlyRegister(std::uint32_t address)
+{
+    address &= 0xFFFFFF;
+    if (address >= dmaFirst && address <= dmaLast)
+        return "DMA sound";
+    switch (address) {
+    case 0xFF820D: return "video base low byte";
+    case 0xFF820F: return "line offset";
+    case 0xFF8264:
+    case 0xFF8265: return "pixel scroll";
+    default: return nullptr;
+    }
 }
 
 void StBoard::setMissingRegisterHook(MissingRegister hook, void* context)

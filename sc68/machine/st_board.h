@@ -33,9 +33,10 @@
 //   make, the system variables, and a cookie jar that says which machine
 //   this is (_MCH, _SND), placed in RAM as TOS leaves them (st_tos_boot.h).
 // Anything else in the I/O area reads 0 and ignores writes: no bus error.
-// On the ST, writes into the STE's DMA sound registers ($FF8900-$FF893F)
-// are told to the machine (setMissingRegisterHook): STE music that does not
-// say so plays silent DMA sound on an ST.
+// On the ST, writes into the STE's own registers (the DMA sound at
+// $FF8900-$FF893F, the video's $FF820D, $FF820F, $FF8264/5) are told to the
+// machine (setMissingRegisterHook): STE music that does not say so plays
+// silent DMA sound on an ST.
 //
 // The chips' output: the YM-2149 in mono, on both sides.
 //
@@ -92,6 +93,10 @@ public:
     bool lineAIsSystemCall() const override { return true; }
     void setRegisterLog(RegisterLog log, void* context) override;
     void setMissingRegisterHook(MissingRegister hook, void* context) override;
+
+    // What an STE-only register at `address` is ("DMA sound", "video base low
+    // byte", ...), or none when the plain ST has it too.
+    static const char* steOnlyRegister(std::uint32_t address);
     int enterReplayInterrupt(char timer, std::uint64_t cycle) override;
     void leaveReplayInterrupt(char timer, std::uint64_t cycle) override;
 
@@ -143,6 +148,7 @@ private:
     static void soundActiveChanged(void* context, bool active, std::uint64_t cycle);
     static void mixChanged(void* context, std::uint64_t cycle);
     static void writeAbsentDma(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
+    static void writeVideo(void* context, std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
     static int replayTimer(char timer);  // the MFP channel of timer 'A'-'D', else -1
 
     Model model_;

@@ -1,6 +1,7 @@
 // Which machine a track plays on: an SNDH file on the STE unless its FLAG
 // tag names the YM-2149 alone; the caller may force either. A track's writes
-// into the STE's DMA sound registers on an ST are told once, as a warning.
+// into the STE's own registers (DMA sound, video) on an ST are told once, as a
+// warning.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 
 extern const unsigned char steToneReplay[];
 extern const unsigned int steToneReplaySize;
+extern const unsigned char steVideoOnStReplay[];
+extern const unsigned int steVideoOnStReplaySize;
 
 namespace {
 
@@ -73,6 +76,32 @@ TEST(MachineChoice, SndhPlaysOnTheSteUnlessItsFlagsNameTheYmAlone)
                 << played.messages[0];
             EXPECT_NE(played.messages[0].find("in the init routine"), std::string::npos) << played.messages[0];
         }
+    }
+}
+
+TEST(MachineChoice, TheSteVideoRegistersWrittenOnAnStAreToldOnceByName)
+{
+    // The base's low byte and the line offset at init, the pixel scroll at
+    // every pass: one warning for the track, naming the first.
+    for (int machine : {API68_MACHINE_ST, API68_MACHINE_STE}) {
+        SCOPED_TRACE(machine);
+        Library library("", rate);
+        EXPECT_EQ(api68_set_machine(library.instance, machine), 0);
+        auto file = sndhReplay(steVideoOnStReplay, steVideoOnStReplaySize, 0, "");
+        ASSERT_EQ(api68_load_buffer(library.instance, file.data(), int(file.size())), 0);
+        library.start(rate / 2);
+        library.render(rate / 2);
+        const std::vector<std::string> messages = library.errors();
+        if (machine == API68_MACHINE_STE) {
+            EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+        EXPECT_EQ(messages[0].rfind("replay warning: STE register written on an ST ($FF820D, video base low byte) in "
+                                    "the init routine",
+                                    0),
+                  0u)
+            << messages[0];
     }
 }
 
