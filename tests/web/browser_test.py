@@ -106,7 +106,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         if self.path != BROKEN_PAGE:
             return super().do_GET()
         with open(os.path.join(self.directory, "index.html"), "rb") as f:
-            page = f.read().replace(b'src="zr0113.js"', b'src="zr0113-broken-tune.js"')
+            page = f.read()
+            # The page adds the program's script itself (not from a file:// address).
+            broken = page.replace(b"program.src = 'zr0113.js'", b"program.src = 'zr0113-broken-tune.js'")
+            assert broken != page, "the page no longer names zr0113.js where this test expects it"
+            page = broken
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(page)))
