@@ -33,19 +33,6 @@ constexpr std::array<char32_t, 128> highHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x00B3, 0x00AF,  // 0xF8 ° ∙ · √ ⁿ ² ³ ¯
 };
 
-// Every code point of the table is below U+10000: two or three bytes.
-void appendUtf8(std::string& out, char32_t codePoint)
-{
-    if (codePoint < 0x800) {
-        out += char(0xC0 | codePoint >> 6);
-        out += char(0x80 | (codePoint & 0x3F));
-    } else {
-        out += char(0xE0 | codePoint >> 12);
-        out += char(0x80 | (codePoint >> 6 & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    }
-}
-
 }  // namespace
 
 std::string atariToUtf8(std::string_view bytes)

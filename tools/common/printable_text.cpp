@@ -61,6 +61,8 @@ void appendFormatted(std::string& out, const char* format, unsigned value)
     out += escaped;
 }
 
+}  // namespace
+
 void appendUtf8(std::string& out, std::uint32_t codePoint)
 {
     if (codePoint < 0x80) {
@@ -74,8 +76,6 @@ void appendUtf8(std::string& out, std::uint32_t codePoint)
         out += char(0x80 | (codePoint & 0x3F));
     }
 }
-
-}  // namespace
 
 std::string printable(std::string_view text)
 {

@@ -6,6 +6,7 @@
 // the control characters; everything else is escaped.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,8 @@ std::size_t columnsOf(std::string_view text);
 
 // The longest start of printable text that takes at most `columns`.
 std::string_view fitColumns(std::string_view text, std::size_t columns);
+
+// Appends a code point below U+10000 as UTF-8 (one to three bytes).
+void appendUtf8(std::string& out, std::uint32_t codePoint);
 
 }  // namespace tool
