@@ -9,8 +9,10 @@
 // Each input costs little emulated time, so that a minute's run explores
 // tens of thousands of them: one instance plays them all (each track's start
 // resets its machine), the library renders at its lowest rate, every routine
-// call (init, play) is cut off after callCycles, a pass lasts a fiftieth of
-// a second at most and a track 4 passes, and about 25 ms are rendered.
+// call (init, play, exit) is cut off after callCycles, a pass lasts 2.5 ms at
+// most (400 passes a second or more) and a track 4 passes, and about 3 ms are
+// rendered. The code a pass leaves running goes on to the pass's end, so
+// short passes bound what a runaway input costs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,11 +35,11 @@ constexpr std::uint32_t machines[] = {
 };
 
 constexpr unsigned samplingRate = 8000;         // the lowest the library takes
-constexpr std::uint64_t callCycles = 16000;     // a routine call's work at most
-constexpr std::uint32_t lowestFrequency = 200;  // replay passes a second, but for 0 (the default, 50)
-constexpr std::uint32_t frequencySpan = 1100;   // frequencies above 1000 are refused
-constexpr int blockFrames = 25;
-constexpr int singleFrames = 5;
+constexpr std::uint64_t callCycles = 4000;      // a routine call's work at most
+constexpr std::uint32_t lowestFrequency = 400;  // replay passes a second: a pass lasts 2.5 ms at most
+constexpr std::uint32_t frequencySpan = 700;    // up to 1099: frequencies above 1000 are refused
+constexpr int blockFrames = 8;
+constexpr int singleFrames = 3;
 
 // Input bytes: load address (2), frequency (2), passes (1), D0 (4), machine (1), unused (2).
 constexpr std::size_t headerSize = 12;
@@ -47,9 +49,7 @@ std::uint32_t read16(const std::uint8_t* at) { return std::uint32_t(at[0] << 8 |
 // The SC68 file of one music built from the input.
 std::vector<std::uint8_t> musicFile(const std::uint8_t* data, std::size_t size)
 {
-    std::uint32_t frequency = read16(data + 2) % frequencySpan;  // 0: the default
-    if (frequency != 0 && frequency < lowestFrequency)
-        frequency += lowestFrequency;
+    const std::uint32_t frequency = lowestFrequency + read16(data + 2) % frequencySpan;
     return sc68test::Sc68Builder()
         .chunk("MU", {})
         .number("TY", machines[data[9] % std::size(machines)])
