@@ -4,7 +4,9 @@
  *
  *   render_wav FILE OUT.wav [SECONDS]
  *
- * The track is the one loading picks; it plays to its end, or for SECONDS.
+ * The track is the one loading picks; it plays to its end (three minutes of
+ * a track that plays for ever), or for SECONDS, and at most what a WAV file
+ * holds.
  * Exit status 0, or 1 with the library's reason on standard error.
  */
 #include <api68.h>
@@ -13,7 +15,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-enum { blockFrames = 4096, headerBytes = 44, bytesAFrame = 4 };
+enum { blockFrames = 4096, headerBytes = 44, bytesAFrame = 4, endlessSeconds = 180 };
+
+/* The most frames a WAV file holds: its sizes are 32-bit. */
+static const unsigned long wavFramesMax = (0xFFFFFFFFUL - (headerBytes - 8)) / bytesAFrame;
 
 static void put16(unsigned char* at, unsigned value)
 {
@@ -79,8 +84,14 @@ int main(int argc, char** argv)
         return failure(api, "cannot load the file");
     if (api68_music_info(api, &info, 0) != 0)
         return failure(api, "no track");
-    wanted = argc == 4 ? (unsigned long)(atof(argv[3]) * setup.sampling_rate)
-                       : (unsigned long)((double)info.time_ms * setup.sampling_rate / 1000);
+    if (argc == 4) {
+        double frames = atof(argv[3]) * setup.sampling_rate;
+        wanted = frames <= 0 ? 0 : frames < (double)wavFramesMax ? (unsigned long)frames : wavFramesMax;
+    } else if (info.endless) {
+        wanted = endlessSeconds * (unsigned long)setup.sampling_rate;
+    } else {
+        wanted = info.length_frames < wavFramesMax ? (unsigned long)info.length_frames : wavFramesMax;
+    }
     printf("track %d of %d, %u Hz replay, %u Hz output, api68 %s\n", info.track, info.tracks, info.frequency,
            setup.sampling_rate, api68_version_text());
 
