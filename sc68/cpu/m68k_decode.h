@@ -55,6 +55,11 @@ template <Operation Op>
     return continueChain(s, left);
 }
 
+// After a DBRA that branched back to the word before it, a loop of one
+// instruction: a block copy runs there as one piece (ops_block_copy.cpp),
+// anything else goes on as continueChain.
+void continueLoopOfOne(M68kState& s, std::uint32_t left, std::uint32_t dbraOp);
+
 // Calls f(field, mode) for every 6-bit effective-address field whose mode is
 // in the set.
 template <typename F>
