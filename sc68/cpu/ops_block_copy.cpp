@@ -11,6 +11,9 @@
 // cycle limit). Only the dispatch between the two is saved. A pass whose
 // operands are not both even and in RAM, or whose write would reach the loop's
 // own code, is left to the MOVE's handler, as is everything after it.
+#include <algorithm>
+#include <cstring>
+
 #include "cpu/m68k_alu.h"
 #include "cpu/m68k_decode.h"
 
@@ -32,6 +35,31 @@ enum class LoopEnd {
     countExpired  // the DBRA fell through
 };
 
+// How many passes, each a MOVE and a DBRA that branches back, can run from
+// here without a test failing: the chain's two tests (instructions left, the
+// cycle limit), the count, and both operands even, in RAM (without wrapping
+// at 16 MiB) and, for the write, clear of the loop's code at `code`.
+template <int S>
+std::uint32_t safePasses(std::uint32_t from, std::uint32_t to, std::uint32_t stepFrom, std::uint32_t stepTo,
+                         std::uint32_t count, std::uint32_t left, std::uint64_t cycles, std::uint64_t cycleLimit,
+                         std::uint32_t ramSize, std::uint32_t code)
+{
+    constexpr std::uint64_t moveCycles = S == 4 ? 20 : 12;
+    if ((S != 1 && ((from | to) & 1)) || cycles + moveCycles >= cycleLimit)
+        return 0;
+    const std::uint32_t f = from & addressMask, t = to & addressMask;
+    if (f + S > ramSize || t + S > ramSize || (t < code + loopBytes && t + S > code))
+        return 0;
+    std::uint64_t n = count & 0xFFFF;                // branches left
+    n = std::min<std::uint64_t>(n, (left - 1) / 2);  // instructions
+    n = std::min<std::uint64_t>(n, (cycleLimit - cycles - moveCycles - 1) / (moveCycles + dbraTaken) + 1);
+    n = std::min<std::uint64_t>(n, (ramSize - S - f) / stepFrom + 1);
+    n = std::min<std::uint64_t>(n, (ramSize - S - t) / stepTo + 1);
+    if (t < code)
+        n = std::min<std::uint64_t>(n, (code - S - t) / stepTo + 1);
+    return std::uint32_t(n);
+}
+
 // Registers, count and cycle counter are kept in locals while the loop runs
 // (a byte written to RAM could otherwise be any of them, for the compiler)
 // and written back when it ends; the flags are the last MOVE's.
@@ -50,6 +78,23 @@ void copyLoop(M68kState& s, std::uint32_t left, std::uint32_t moveOp, std::uint3
     std::uint64_t cycles = s.cycles;
     std::uint32_t v = 0;
     bool moved = false;
+    // First the passes that no test can stop (safePasses), as plain copies.
+    const std::uint32_t stepFrom = addressStep<S>(src), stepTo = addressStep<S>(dst);
+    const std::uint32_t passes = safePasses<S>(from, to, stepFrom, stepTo, count, left, cycles, cycleLimit, ramSize,
+                                               code);
+    if (passes != 0) {
+        std::uint32_t f = from & addressMask, t = to & addressMask;
+        for (std::uint32_t i = 0; i < passes; ++i, f += stepFrom, t += stepTo)
+            std::memmove(ram + t, ram + f, S);  // one MOVE: read, then write
+        const std::uint8_t* last = ram + t - stepTo;
+        v = S == 1 ? *last : S == 2 ? load16(last) : load32(last);
+        moved = true;
+        from += passes * stepFrom;
+        to += passes * stepTo;
+        count = merge<2>(count, count - passes);
+        left -= 2 * passes;
+        cycles += passes * (moveCycles + dbraTaken);
+    }
     LoopEnd end;
     for (;;) {
         if (--left == 0 || cycles >= cycleLimit) {
