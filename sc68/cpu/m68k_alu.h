@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "cpu/m68k_decode.h"
 #include "cpu/m68k_exec.h"
 
 namespace sc68::m68k {
@@ -199,6 +200,48 @@ void opToMemory(M68kState& s, std::uint32_t op)
     modifyEa<M, S>(s, op & 7, [&](std::uint32_t dst) { return Op::template apply<S>(s, src, dst); });
     if constexpr (M == eaDn && S == 4)
         s.cycles += 4;
+}
+
+// The rest of <op> Dn,<ea> when the operand's address `a` is one inRam does not
+// allow (odd, outside RAM), through the general accesses.
+template <typename Op, int S, int M>
+[[gnu::cold, gnu::noinline]] void opToMemoryAt(M68kState& s, std::uint32_t op, std::uint32_t left, std::uint32_t a)
+{
+    const std::uint32_t src = s.reg[(op >> 9) & 7] & sizeMask<S>;
+    const unsigned r = op & 7;
+    if constexpr (M == eaPost && S != 4)
+        s.reg[8 + r] = a + addressStep<S>(r);
+    const std::uint32_t v = Op::template apply<S>(s, src, readMemory<S>(s, a, readSpot<M, S>));
+    if constexpr (M == eaPost && S == 4)
+        s.reg[8 + r] = a + 4;
+    s.cycles += 4;
+    writeMemory<S>(s, a, v, readSpot<M, S>);
+    return continueChain(s, left);
+}
+
+// <op> Dn,<ea> as the dispatch table holds it: an operand in memory that inRam
+// allows is read and written here with no call on the way, so the handler
+// needs no register saves; any other goes on in opToMemoryAt. Same accesses,
+// cycles and flags as opToMemory.
+template <typename Op, int S, int M>
+void opToMemoryHandler(M68kState& s, std::uint32_t op, std::uint32_t left)
+{
+    if constexpr (M == eaDn) {
+        return chained<&opToMemory<Op, S, M>>(s, op, left);
+    } else {
+        s.chainLeft = left;
+        const unsigned r = op & 7;
+        const std::uint32_t a = eaAddress<M, S>(s, r);
+        if (!inRam<S>(s, a)) [[unlikely]]
+            return opToMemoryAt<Op, S, M>(s, op, left, a);
+        const std::uint32_t src = s.reg[(op >> 9) & 7] & sizeMask<S>;
+        if constexpr (M == eaPost)
+            s.reg[8 + r] = a + addressStep<S>(r);
+        const std::uint32_t v = Op::template apply<S>(s, src, readRam<S>(s, a));
+        s.cycles += 4;
+        writeRam<S>(s, a, v);
+        return continueChain(s, left);
+    }
 }
 
 // <op>I #imm,<ea>.

@@ -20,19 +20,15 @@ using HandlerTable = std::array<Handler, 65536>;
 // The longest instruction: an opcode and four extension words.
 constexpr std::uint32_t longestInstruction = 10;
 
-// Instruction Op, then the next one from the same place rather than from the
-// run loop, so that the host predicts each handler's successor on its own.
+// After an instruction: the next one, from the same place rather than from
+// the run loop, so that the host predicts each handler's successor on its own.
 // The chain goes on while `left` lasts, the cycle limit is not reached, and
 // the next instruction lies wholly in RAM; otherwise it hands back to the run
-// loop with s.chainLeft telling how many of its instructions were not run. A
-// fault thrown from Op finds s.chainLeft counting Op's own instruction. The
+// loop with s.chainLeft telling how many of its instructions were not run. The
 // next handler is a tail call; were it not, `left` would still bound the
 // stack.
-template <Operation Op>
-void chained(M68kState& s, std::uint32_t opcode, std::uint32_t left)
+[[gnu::always_inline]] inline void continueChain(M68kState& s, std::uint32_t left)
 {
-    s.chainLeft = left;
-    Op(s, opcode);
     if (--left != 0 && s.cycles < s.cycleLimit) {
         const std::uint32_t pc = s.pc;
         const std::uint32_t a = pc & addressMask;
@@ -46,6 +42,23 @@ void chained(M68kState& s, std::uint32_t opcode, std::uint32_t left)
     }
     s.chainLeft = left;
 }
+
+// Instruction Op, then the next one (continueChain). A fault thrown from Op
+// finds s.chainLeft counting Op's own instruction. Op and what it calls in
+// its own file are inlined (flatten): a call left on the path would make the
+// handler save registers.
+template <Operation Op>
+[[gnu::flatten]] void chained(M68kState& s, std::uint32_t opcode, std::uint32_t left)
+{
+    s.chainLeft = left;
+    Op(s, opcode);
+    return continueChain(s, left);
+}
+
+// After a DBRA that branched back to the word before it, a loop of one
+// instruction: a block copy runs there as one piece (ops_block_copy.cpp),
+// anything else goes on as continueChain.
+void continueLoopOfOne(M68kState& s, std::uint32_t left, std::uint32_t dbraOp);
 
 // Calls f(field, mode) for every 6-bit effective-address field whose mode is
 // in the set.

@@ -246,6 +246,44 @@ template <int S>
     }
 }
 
+// Whether an operand of size S at `address` can be accessed in RAM directly:
+// wholly inside RAM, and even unless it is a byte. (RAM's size is even, so
+// for an even address this is the test readMemory and writeMemory make.)
+template <int S>
+[[gnu::always_inline]] inline bool inRam(const M68kState& s, std::uint32_t address)
+{
+    if constexpr (S != 1)
+        if (address & 1)
+            return false;
+    return (address & addressMask) + S <= s.ramSize;
+}
+
+// An access that inRam allows, with its cycles.
+template <int S>
+[[gnu::always_inline]] inline std::uint32_t readRam(M68kState& s, std::uint32_t address)
+{
+    const std::uint8_t* p = s.ram + (address & addressMask);
+    s.cycles += S == 4 ? 8 : 4;
+    if constexpr (S == 1)
+        return *p;
+    else if constexpr (S == 2)
+        return load16(p);
+    else
+        return load32(p);
+}
+template <int S>
+[[gnu::always_inline]] inline void writeRam(M68kState& s, std::uint32_t address, std::uint32_t v)
+{
+    std::uint8_t* p = s.ram + (address & addressMask);
+    s.cycles += S == 4 ? 8 : 4;
+    if constexpr (S == 1)
+        *p = std::uint8_t(v);
+    else if constexpr (S == 2)
+        store16(p, std::uint16_t(v));
+    else
+        store32(p, v);
+}
+
 // A long written low word first, as the 68000 does for -(An) destinations.
 inline void writeLongLowFirst(M68kState& s, std::uint32_t address, std::uint32_t v, Spot spot)
 {

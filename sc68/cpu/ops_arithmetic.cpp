@@ -121,7 +121,7 @@ template <typename Op, int S>
 void installMemoryForms(HandlerTable& t, std::uint32_t line, unsigned sz)
 {
     installEa<eaMemoryAlterable>(
-        t, line | (4 + sz) << 6, [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; },
+        t, line | (4 + sz) << 6, [](auto m) -> Handler { return &opToMemoryHandler<Op, S, modeOf<decltype(m)>>; },
         true);
 }
 

@@ -56,6 +56,17 @@ void decrementAndBranch(M68kState& s, std::uint32_t op)
     }
 }
 
+// DBRA (DBF: the condition never holds) as the table holds it: a loop of one
+// instruction goes on in continueLoopOfOne.
+[[gnu::flatten]] void decrementAndBranchAlways(M68kState& s, std::uint32_t op, std::uint32_t left)
+{
+    s.chainLeft = left;
+    decrementAndBranch<1>(s, op);
+    if (s.pc + 2 == s.instructionPc)
+        return continueLoopOfOne(s, left, op);
+    return continueChain(s, left);
+}
+
 // Scc: all ones or all zeros; in memory after a read, like CLR.
 template <int C, int M>
 void setCondition(M68kState& s, std::uint32_t op)
@@ -140,7 +151,7 @@ void installCondition(HandlerTable& t)
         t[0x6000 | C << 8 | d] = chained<&branch<C, false>>;
     t[0x6000 | C << 8] = chained<&branch<C, true>>;
     for (std::uint32_t r = 0; r < 8; ++r)
-        t[0x50C8 | C << 8 | r] = chained<&decrementAndBranch<C>>;
+        t[0x50C8 | C << 8 | r] = C == 1 ? &decrementAndBranchAlways : chained<&decrementAndBranch<C>>;
     installEa<eaDataAlterable>(t, 0x50C0 | C << 8,
                                [](auto m) -> Handler { return chained<&setCondition<C, modeOf<decltype(m)>>>; });
 }

@@ -28,7 +28,7 @@ void installOp(HandlerTable& t, std::uint32_t line, unsigned sz)
             true);
     }
     installEa<RegisterForm ? eaMemoryAlterable : eaDataAlterable>(
-        t, line | (4 + sz) << 6, [](auto m) -> Handler { return chained<&opToMemory<Op, S, modeOf<decltype(m)>>>; },
+        t, line | (4 + sz) << 6, [](auto m) -> Handler { return &opToMemoryHandler<Op, S, modeOf<decltype(m)>>; },
         true);
 }
 
