@@ -29,11 +29,11 @@ constexpr int timerA = 0, timerB = 1, timerC = 2, timerD = 3;
 
 // a × b / c rounded down or up, `never` when a is past `largest`, the
 // largest whose product fits 64 bits.
-std::uint64_t scaled(std::uint64_t a, std::uint32_t b, std::uint32_t c, std::uint64_t largest, bool roundUp)
+std::uint64_t scaled(std::uint64_t a, const Ratio& ratio, std::uint64_t largest, bool roundUp)
 {
     if (a > largest)
         return Mfp68901::never;
-    return roundUp ? mulDivCeil(a, b, c) : mulDivFloor(a, b, c);
+    return roundUp ? ratio.ceil(a) : ratio.floor(a);
 }
 
 std::uint16_t channelBit(int channel) { return std::uint16_t(1u << channel); }
@@ -51,6 +51,8 @@ void Mfp68901::attach(std::uint32_t cpuClock, InterruptChanged interruptChanged,
     cpuClock_ = cpuClock ? cpuClock : 1;
     lastClockedCycle_ = largestScalable(timerClock, cpuClock_);
     lastCycledClock_ = largestScalable(cpuClock_, timerClock);
+    toClock_ = Ratio(timerClock, cpuClock_);
+    toCycle_ = Ratio(cpuClock_, timerClock);
     interruptChanged_ = interruptChanged;
     context_ = context;
     timerBEvents_ = {};
@@ -91,12 +93,12 @@ void Mfp68901::reset(std::uint64_t cycle)
 
 std::uint64_t Mfp68901::clocksBefore(std::uint64_t cycle) const
 {
-    return cycle > clockOrigin_ ? scaled(cycle - clockOrigin_, timerClock, cpuClock_, lastClockedCycle_, true) : 0;
+    return cycle > clockOrigin_ ? scaled(cycle - clockOrigin_, toClock_, lastClockedCycle_, true) : 0;
 }
 
 std::uint64_t Mfp68901::cycleOfClock(std::uint64_t clock) const
 {
-    const std::uint64_t cycle = scaled(clock, cpuClock_, timerClock, lastCycledClock_, false);
+    const std::uint64_t cycle = scaled(clock, toCycle_, lastCycledClock_, false);
     return cycle == never || cycle > never - clockOrigin_ ? never : clockOrigin_ + cycle;
 }
 

@@ -73,6 +73,7 @@
 #include <cstdint>
 
 #include "core/muldiv68.h"
+#include "core/ratio68.h"
 
 namespace sc68 {
 
@@ -227,6 +228,8 @@ private:
     std::uint32_t cpuClock_ = unattachedClock;
     std::uint64_t lastClockedCycle_ = largestScalable(timerClock, unattachedClock);  // clocksBefore() past it: never
     std::uint64_t lastCycledClock_ = largestScalable(unattachedClock, timerClock);   // cycleOfClock() past it: never
+    Ratio toClock_{timerClock, unattachedClock};                                     // timer clocks per cycle
+    Ratio toCycle_{unattachedClock, timerClock};                                     // cycles per timer clock
     EventSource timerBEvents_ = {};
     InterruptChanged interruptChanged_ = nullptr;
     void* context_ = nullptr;

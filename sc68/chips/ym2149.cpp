@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "chips/step_synth.h"
-#include "core/muldiv68.h"
 
 namespace sc68 {
 namespace {
@@ -89,6 +88,8 @@ void Ym2149::attach(StepSynth* output, float scale, std::uint32_t sourceClock)
     const std::uint32_t clock = output ? output->clock() : 0;
     cpuClock_ = clock ? clock : sourceClock ? sourceClock : 1;
     sourceClock_ = sourceClock ? sourceClock : cpuClock_;
+    toSource_ = Ratio(sourceClock_, cpuClock_);
+    toCpu_ = Ratio(cpuClock_, sourceClock_);
     merger_.attach(output, rate ? clock / (mergesPerSample * rate) : 0);
     // A tone toggles every cyclesPerTick * period source cycles.
     ultrasonicBelow_ = rate ? std::uint32_t((std::uint64_t(sourceClock_) + ticks(rate) - 1) / ticks(rate)) : 0;
@@ -100,10 +101,10 @@ void Ym2149::attach(StepSynth* output, float scale, std::uint32_t sourceClock)
 
 std::uint64_t Ym2149::sourceTime(std::uint64_t cycle) const
 {
-    return cycle > cpuOrigin_ ? mulDivCeil(cycle - cpuOrigin_, sourceClock_, cpuClock_) : 0;
+    return cycle > cpuOrigin_ ? toSource_.ceil(cycle - cpuOrigin_) : 0;
 }
 
-std::uint64_t Ym2149::cpuTime(std::uint64_t at) const { return cpuOrigin_ + mulDivFloor(at, cpuClock_, sourceClock_); }
+std::uint64_t Ym2149::cpuTime(std::uint64_t at) const { return cpuOrigin_ + toCpu_.floor(at); }
 
 void Ym2149::setScale(float scale, std::uint64_t cycle)
 {

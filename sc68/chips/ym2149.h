@@ -81,6 +81,7 @@
 
 #include "chips/step_merger.h"
 #include "chips/ym2149_dac.h"
+#include "core/ratio68.h"
 
 namespace sc68 {
 
@@ -192,6 +193,8 @@ private:
     std::uint64_t cpuOrigin_ = 0;    // the CPU cycle of source cycle 0 (the reset)
     std::uint32_t sourceClock_ = 1;  // Hz
     std::uint32_t cpuClock_ = 1;     // Hz
+    Ratio toSource_;                 // sourceClock_ / cpuClock_
+    Ratio toCpu_;                    // cpuClock_ / sourceClock_
 
     Counter tone_[channelCount];
     std::uint8_t toneHigh_ = 0;  // bit n: channel n's square wave is high
