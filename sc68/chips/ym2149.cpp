@@ -167,14 +167,21 @@ void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
     if (reg < 0 || reg >= registerCount)
         return;
     const std::uint64_t at = std::max(sourceTime(cycle), now_);
-    play(at);
     if (observer_)
         observer_(observerContext_, reg, value, at == sourceTime(cycle) ? cycle : cpuTime(at));
+    play(at);
+    if (value == registers_[reg] && reg != ym_register::envelopeShape)
+        return;  // nothing moves (replays rewrite every register each frame); only a shape restarts
     if (isFixedVolume(reg, value)) {
         setFixedVolume(reg - ym_register::levelA, value, at);
     } else if (output_ && reg <= ym_register::toneCoarseC) {
         applyWrite(reg, value, at);
         tonePeriodChanged(reg / 2, at);
+    } else if (output_ && (reg == ym_register::noisePeriod || reg == ym_register::envelopeFine ||
+                           reg == ym_register::envelopeCoarse)) {
+        // A period: the mix stays as it is, only the counter's next event moves.
+        applyWrite(reg, value, at);
+        follow(at);
     } else {
         applyWrite(reg, value, at);
         refresh(at);
