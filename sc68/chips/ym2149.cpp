@@ -167,9 +167,9 @@ void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
     if (reg < 0 || reg >= registerCount)
         return;
     const std::uint64_t at = std::max(sourceTime(cycle), now_);
+    play(at);
     if (observer_)
         observer_(observerContext_, reg, value, at == sourceTime(cycle) ? cycle : cpuTime(at));
-    play(at);
     if (value == registers_[reg] && reg != ym_register::envelopeShape)
         return;  // nothing moves (replays rewrite every register each frame); only a shape restarts
     if (isFixedVolume(reg, value)) {
