@@ -254,12 +254,14 @@ void Mfp68901::runUntil(std::uint64_t cycle)
     now_ = cycle;
     if (cycle <= firstTimeout_)
         return;  // no timeout before `cycle`: nothing changes
-    firstTimeout_ = never;
-    for (int n = 0; n < timerCount; ++n) {
-        if (cycle > timers_[n].timeoutCycle)
-            runTimer(n, cycle);
-        firstTimeout_ = std::min(firstTimeout_, timers_[n].timeoutCycle);
-    }
+    // The timers due, in their order (which of them is due changes from one
+    // timeout to the next: a mask costs no mispredicted branch per timer).
+    unsigned due = 0;
+    for (int n = 0; n < timerCount; ++n)
+        due |= unsigned(cycle > timers_[n].timeoutCycle) << n;
+    for (; due; due &= due - 1)
+        runTimer(std::countr_zero(due), cycle);
+    timeoutsChanged();
     interruptsChanged();
 }
 

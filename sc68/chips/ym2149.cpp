@@ -207,10 +207,13 @@ void Ym2149::setFixedVolume(int n, std::uint8_t value, std::uint64_t at)
     ++mixGeneration_;
     const unsigned heard = output_ && open > 0.0f ? heard_ | bit : heard_ & ~bit;
     if (heard != heard_) {
+        // Only this channel's tone and the noise may start or stop being
+        // followed; the envelope's following does not depend on the level.
         heard_ = std::uint8_t(heard);
         if (enveloped_)
             catchUpEnvelope(at);
-        follow(at);
+        followTone(n, at);
+        followNoise(at);
     }
 }
 
@@ -299,7 +302,8 @@ std::uint64_t Ym2149::firingsBefore(Counter& counter, std::uint64_t cycle)
     if (counter.next >= cycle)
         return 0;
     const std::uint64_t interval = ticks(counter.period);
-    const std::uint64_t count = (cycle - 1 - counter.next) / interval + 1;
+    const std::uint64_t since = cycle - 1 - counter.next;
+    const std::uint64_t count = since < interval ? 1 : since / interval + 1;  // mostly one (a short silence)
     counter.last = counter.next + (count - 1) * interval;
     counter.next = counter.last + interval;
     return count;
@@ -426,20 +430,28 @@ void Ym2149::refresh(std::uint64_t at)
 // start being followed are brought up to date first.
 void Ym2149::follow(std::uint64_t at)
 {
-    const unsigned toneHeard = heard_ & ~toneIgnored_;
-    for (int n = 0; n < channelCount; ++n) {
-        if (toneHeard & (1u << n)) {
-            catchUpTone(n, at);
-            nextEvent_[toneSourceA + n] = tone_[n].next;
-        } else {
-            nextEvent_[toneSourceA + n] = never;
-        }
+    for (int n = 0; n < channelCount; ++n)
+        followTone(n, at);
+    followNoise(at);
+    nextEvent_[envelopeSource] = output_ && enveloped_ && !envelopeHolding() ? envelope_.next : never;
+}
+
+void Ym2149::followTone(int n, std::uint64_t at)
+{
+    if ((heard_ & ~toneIgnored_) & (1u << n)) {
+        catchUpTone(n, at);
+        nextEvent_[toneSourceA + n] = tone_[n].next;
+    } else {
+        nextEvent_[toneSourceA + n] = never;
     }
+}
+
+void Ym2149::followNoise(std::uint64_t at)
+{
     const bool noiseHeard = heard_ & ~noiseIgnored_;
     if (noiseHeard)
         catchUpNoise(at);
     nextEvent_[noiseSource] = noiseHeard ? nextNoiseBit() : never;
-    nextEvent_[envelopeSource] = output_ && enveloped_ && !envelopeHolding() ? envelope_.next : never;
 }
 
 // The level of the channels in `sounding` (a bit each) through the load. A
@@ -487,7 +499,8 @@ float Ym2149::presentLevel()
 void Ym2149::runUntil(std::uint64_t cycle)
 {
     play(sourceTime(cycle));
-    merger_.flush(cpuTime(now_));
+    if (!merger_.settled())
+        merger_.flush(cpuTime(now_));
 }
 
 // The envelope moves from step `before` to `step` with nothing else changed:

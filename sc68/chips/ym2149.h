@@ -179,6 +179,8 @@ private:
     void setFixedVolume(int n, std::uint8_t value, std::uint64_t at);
     void tonePeriodChanged(int n, std::uint64_t at);
     void follow(std::uint64_t at);
+    void followTone(int n, std::uint64_t at);
+    void followNoise(std::uint64_t at);
     void enterEnvelopeStep(int before, int step);
     void applyWrite(int reg, std::uint8_t value, std::uint64_t at);
     void refresh(std::uint64_t at);
