@@ -201,8 +201,10 @@ void Ym2149::setFixedVolume(int n, std::uint8_t value, std::uint64_t at)
 {
     const unsigned bit = 1u << n;
     registers_[ym_register::levelA + n] = value;
-    const float open = conductance_[ym_dac::stepOfVolume(value & volumeMask)];
+    const int step = ym_dac::stepOfVolume(value & volumeMask);
+    const float open = conductance_[step];
     open_[n] = open;
+    step_[n] = std::uint8_t(step);
     mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
     ++mixGeneration_;
     const unsigned heard = output_ && open > 0.0f ? heard_ | bit : heard_ & ~bit;
@@ -402,14 +404,16 @@ void Ym2149::refresh(std::uint64_t at)
     if (enveloped)
         catchUpEnvelope(at);
     const bool holding = envelopeHolding();
-    const float atEnvelope = enveloped ? conductance_[envelopeStep()] : 0.0f;
+    const int envelopeAt = enveloped ? envelopeStep() : 0;
+    const float atEnvelope = conductance_[envelopeAt];
     unsigned toneIgnored = mixer & 0x07, noiseIgnored = mixer >> 3 & 0x07, halfTime = 0, heard = 0;
     for (int n = 0; n < channelCount; ++n) {
         const unsigned bit = 1u << n;
-        const float open = (enveloped & bit)
-                               ? atEnvelope
-                               : conductance_[ym_dac::stepOfVolume(registers_[ym_register::levelA + n] & volumeMask)];
+        const int step = (enveloped & bit) ? envelopeAt
+                                           : ym_dac::stepOfVolume(registers_[ym_register::levelA + n] & volumeMask);
+        const float open = conductance_[step];
         open_[n] = open;
+        step_[n] = std::uint8_t(step);
         // Heard: not silent for good.
         if (output_ && (open > 0.0f || ((enveloped & bit) && !holding)))
             heard |= bit;
@@ -461,10 +465,10 @@ float Ym2149::mixOf(int sounding)
 {
     mixKnown_ |= std::uint8_t(1 << sounding);
     if (!(sounding & halfTime_)) {
-        float total = 0.0f;
-        for (int n = 0; n < channelCount; ++n)
-            total += (sounding & (1 << n)) ? open_[n] : 0.0f;
-        return mix_[sounding] = levelScale_ * ym_dac::loadShare(total);
+        // The channels not sounding as at step 0, whose conductance is 0.
+        const int a = (sounding & 1) ? step_[0] : 0, b = (sounding & 2) ? step_[1] : 0,
+                  c = (sounding & 4) ? step_[2] : 0;
+        return mix_[sounding] = levelScale_ * shares_[ym_dac::stepsIndex(a, b, c)];
     }
     float steady = 0.0f;
     float halfTime[channelCount];
@@ -520,9 +524,12 @@ void Ym2149::enterEnvelopeStep(int before, int step)
         mixKnown_ = 0;
     }
     const float open = conductance_[step];
-    for (int n = 0; n < channelCount; ++n)
-        if (enveloped_ & (1 << n))
+    for (int n = 0; n < channelCount; ++n) {
+        if (enveloped_ & (1 << n)) {
             open_[n] = open;
+            step_[n] = std::uint8_t(step);
+        }
+    }
 }
 
 // Everything before source cycle `cycle`, leaving the last changes with the

@@ -216,6 +216,7 @@ private:
     // or their noise, and the level of each set of sounding channels as far
     // as it is known.
     float open_[channelCount] = {};
+    std::uint8_t step_[channelCount] = {};  // the D/A step each channel sounds at (open_ is its conductance)
     std::uint8_t enveloped_ = 0;
     std::uint8_t toneIgnored_ = 0;
     std::uint8_t halfTime_ = 0;  // channels whose tone is above the band: heard as their mean
@@ -237,6 +238,7 @@ private:
     StepSynth* output_ = nullptr;
     StepMerger merger_;
     const float* conductance_ = ym_dac::conductances();  // of a pin at each step
+    const float* shares_ = ym_dac::loadShares();         // of three pins at each three steps
     float levelScale_ = 0.0f;                            // units per share of the supply
     std::uint32_t ultrasonicBelow_ = 0;                  // tone periods below this toggle more often than once a sample
     WriteObserver observer_ = nullptr;
