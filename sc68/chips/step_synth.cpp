@@ -177,12 +177,9 @@ int StepSynth::endPass(std::uint64_t end, std::int16_t* frames, float blend, flo
     std::uint64_t due = samplesBefore(end);
     std::uint32_t count = due > samplesDone_ ? std::uint32_t(std::min<std::uint64_t>(due - samplesDone_, passSamples_))
                                              : 0;
-    if (mono_ && stage_)
-        splitSides();  // the stage is given both sides
-
     // Integrate in place (the leak makes it a high-pass), then mix the sides.
     float* left = differences_[0];
-    float* right = mono_ ? left : differences_[1];
+    float* right = differences_[1];
     float levelLeft = level_[0], levelRight = level_[1];
     if (mono_) {
         for (std::uint32_t j = 0; j < count; ++j) {
@@ -190,6 +187,11 @@ int StepSynth::endPass(std::uint64_t end, std::int16_t* frames, float blend, flo
             left[j] = levelLeft;
         }
         levelRight = levelLeft;
+        // A stage works on the two sides in place: it is given a copy.
+        if (stage_)
+            std::memcpy(right, left, count * sizeof(float));
+        else
+            right = left;
     } else {
         for (std::uint32_t j = 0; j < count; ++j) {
             levelLeft = levelLeft * leak_ + left[j];
