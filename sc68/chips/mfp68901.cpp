@@ -247,13 +247,8 @@ void Mfp68901::writeData(int n, std::uint8_t value)
         timer.counter = reload(timer);
 }
 
-void Mfp68901::runUntil(std::uint64_t cycle)
+void Mfp68901::runTimeouts(std::uint64_t cycle)
 {
-    if (cycle <= now_)
-        return;
-    now_ = cycle;
-    if (cycle <= firstTimeout_)
-        return;  // no timeout before `cycle`: nothing changes
     // The timers due, in their order (which of them is due changes from one
     // timeout to the next: a mask costs no mispredicted branch per timer).
     unsigned due = 0;
