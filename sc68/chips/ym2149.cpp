@@ -186,7 +186,7 @@ void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
         applyWrite(reg, value, at);
         refresh(at);
     }
-    merger_.change(cpuTime(at), presentLevel());
+    enterLevel(at);
 }
 
 bool Ym2149::isFixedVolume(int reg, std::uint8_t value) const
@@ -500,6 +500,16 @@ float Ym2149::presentLevel()
     return (mixKnown_ >> sounding) & 1 ? mix_[sounding] : mixOf(sounding);
 }
 
+// The level from source cycle `at` on, to the merger; nothing to convert
+// when it stays (a tone's edge while its channel is off for the noise, an
+// envelope step while its channel's tone is low).
+void Ym2149::enterLevel(std::uint64_t at)
+{
+    const float level = presentLevel();
+    if (level != merger_.level())
+        merger_.change(cpuTime(at), level);
+}
+
 void Ym2149::runUntil(std::uint64_t cycle)
 {
     play(sourceTime(cycle));
@@ -571,7 +581,7 @@ void Ym2149::play(std::uint64_t cycle)
                 nextEvent_[envelopeSource] = envelope_.next;
             }
         }
-        merger_.change(cpuTime(at), presentLevel());
+        enterLevel(at);
     }
     now_ = cycle;
 }

@@ -186,6 +186,7 @@ private:
     void refresh(std::uint64_t at);
     bool ultrasonic(int channel) const;
     float presentLevel();
+    void enterLevel(std::uint64_t at);
     float mixOf(int sounding);
 
     std::uint8_t registers_[registerCount] = {};
