@@ -327,17 +327,17 @@ bool Mfp68901::interruptRequested() const { return requesting() != 0; }
 
 std::uint64_t Mfp68901::nextInterruptCycle() const
 {
+    // Asked at every slice of the processor's: a timer's timeoutCycle is
+    // its next timeout in delay mode and never when it is stopped or counts
+    // calls; only timer B counting the board's events is worked out.
     std::uint64_t earliest = never;
-    const std::uint16_t channels = channelsThatCanRequest();
+    const unsigned channels = channelsThatCanRequest();
     for (int n = 0; n < timerCount; ++n) {
         const Timer& timer = timers_[n];
-        if (timer.pulses != Pulses::prescaler && timer.pulses != Pulses::timerBInput)
-            continue;
-        if (!(channels & channelBit(timerChannel(n))))
-            continue;
-        earliest = std::min(earliest, timer.pulses == Pulses::prescaler
-                                          ? timer.timeoutCycle
-                                          : cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1));
+        std::uint64_t at = timer.timeoutCycle;
+        if (timer.pulses == Pulses::timerBInput) [[unlikely]]
+            at = cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1);
+        earliest = std::min(earliest, (channels >> timerChannels[n]) & 1 ? at : never);
     }
     return earliest;
 }
