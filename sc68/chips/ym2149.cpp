@@ -150,15 +150,7 @@ void Ym2149::reset(std::uint64_t cycle)
 
 void Ym2149::enterLevels(std::uint64_t cycle) { merger_.enterPresent(cycle); }
 
-void Ym2149::select(std::uint8_t value) { selected_ = value; }
-
 std::uint8_t Ym2149::read(std::uint64_t) { return selected_ < registerCount ? registers_[selected_] : undrivenBus; }
-
-void Ym2149::write(std::uint8_t value, std::uint64_t cycle)
-{
-    if (selected_ < registerCount)
-        writeRegister(selected_, value, cycle);
-}
 
 std::uint8_t Ym2149::registerValue(int reg) const { return reg >= 0 && reg < registerCount ? registers_[reg] : 0; }
 
@@ -405,7 +397,6 @@ void Ym2149::refresh(std::uint64_t at)
         catchUpEnvelope(at);
     const bool holding = envelopeHolding();
     const int envelopeAt = enveloped ? envelopeStep() : 0;
-    const float atEnvelope = conductance_[envelopeAt];
     unsigned toneIgnored = mixer & 0x07, noiseIgnored = mixer >> 3 & 0x07, halfTime = 0, heard = 0;
     for (int n = 0; n < channelCount; ++n) {
         const unsigned bit = 1u << n;

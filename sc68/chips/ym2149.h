@@ -130,13 +130,17 @@ public:
     void enterLevels(std::uint64_t cycle);
 
     // The register-select latch ($FF8800 written).
-    void select(std::uint8_t value);
+    void select(std::uint8_t value) { selected_ = value; }
 
     // The selected register ($FF8800 read).
     std::uint8_t read(std::uint64_t cycle);
 
     // Writes the selected register ($FF8802 written) at `cycle`.
-    void write(std::uint8_t value, std::uint64_t cycle);
+    void write(std::uint8_t value, std::uint64_t cycle)
+    {
+        if (selected_ < registerCount)
+            writeRegister(selected_, value, cycle);
+    }
 
     // Writes register `reg` (0-15; others are ignored) at `cycle`.
     void writeRegister(int reg, std::uint8_t value, std::uint64_t cycle);
