@@ -29,11 +29,11 @@ constexpr int timerA = 0, timerB = 1, timerC = 2, timerD = 3;
 
 // a × b / c rounded down or up, `never` when a is past `largest`, the
 // largest whose product fits 64 bits.
-std::uint64_t scaled(std::uint64_t a, std::uint32_t b, std::uint32_t c, std::uint64_t largest, bool roundUp)
+std::uint64_t scaled(std::uint64_t a, const Ratio& ratio, std::uint64_t largest, bool roundUp)
 {
     if (a > largest)
         return Mfp68901::never;
-    return roundUp ? mulDivCeil(a, b, c) : mulDivFloor(a, b, c);
+    return roundUp ? ratio.ceil(a) : ratio.floor(a);
 }
 
 std::uint16_t channelBit(int channel) { return std::uint16_t(1u << channel); }
@@ -51,6 +51,8 @@ void Mfp68901::attach(std::uint32_t cpuClock, InterruptChanged interruptChanged,
     cpuClock_ = cpuClock ? cpuClock : 1;
     lastClockedCycle_ = largestScalable(timerClock, cpuClock_);
     lastCycledClock_ = largestScalable(cpuClock_, timerClock);
+    toClock_ = Ratio(timerClock, cpuClock_);
+    toCycle_ = Ratio(cpuClock_, timerClock);
     interruptChanged_ = interruptChanged;
     context_ = context;
     timerBEvents_ = {};
@@ -91,12 +93,12 @@ void Mfp68901::reset(std::uint64_t cycle)
 
 std::uint64_t Mfp68901::clocksBefore(std::uint64_t cycle) const
 {
-    return cycle > clockOrigin_ ? scaled(cycle - clockOrigin_, timerClock, cpuClock_, lastClockedCycle_, true) : 0;
+    return cycle > clockOrigin_ ? scaled(cycle - clockOrigin_, toClock_, lastClockedCycle_, true) : 0;
 }
 
 std::uint64_t Mfp68901::cycleOfClock(std::uint64_t clock) const
 {
-    const std::uint64_t cycle = scaled(clock, cpuClock_, timerClock, lastCycledClock_, false);
+    const std::uint64_t cycle = scaled(clock, toCycle_, lastCycledClock_, false);
     return cycle == never || cycle > never - clockOrigin_ ? never : clockOrigin_ + cycle;
 }
 
@@ -245,19 +247,16 @@ void Mfp68901::writeData(int n, std::uint8_t value)
         timer.counter = reload(timer);
 }
 
-void Mfp68901::runUntil(std::uint64_t cycle)
+void Mfp68901::runTimeouts(std::uint64_t cycle)
 {
-    if (cycle <= now_)
-        return;
-    now_ = cycle;
-    if (cycle <= firstTimeout_)
-        return;  // no timeout before `cycle`: nothing changes
-    firstTimeout_ = never;
-    for (int n = 0; n < timerCount; ++n) {
-        if (cycle > timers_[n].timeoutCycle)
-            runTimer(n, cycle);
-        firstTimeout_ = std::min(firstTimeout_, timers_[n].timeoutCycle);
-    }
+    // The timers due, in their order (which of them is due changes from one
+    // timeout to the next: a mask costs no mispredicted branch per timer).
+    unsigned due = 0;
+    for (int n = 0; n < timerCount; ++n)
+        due |= unsigned(cycle > timers_[n].timeoutCycle) << n;
+    for (; due; due &= due - 1)
+        runTimer(std::countr_zero(due), cycle);
+    timeoutsChanged();
     interruptsChanged();
 }
 
@@ -328,17 +327,17 @@ bool Mfp68901::interruptRequested() const { return requesting() != 0; }
 
 std::uint64_t Mfp68901::nextInterruptCycle() const
 {
+    // Asked at every slice of the processor's: a timer's timeoutCycle is
+    // its next timeout in delay mode and never when it is stopped or counts
+    // calls; only timer B counting the board's events is worked out.
     std::uint64_t earliest = never;
-    const std::uint16_t channels = channelsThatCanRequest();
+    const unsigned channels = channelsThatCanRequest();
     for (int n = 0; n < timerCount; ++n) {
         const Timer& timer = timers_[n];
-        if (timer.pulses != Pulses::prescaler && timer.pulses != Pulses::timerBInput)
-            continue;
-        if (!(channels & channelBit(timerChannel(n))))
-            continue;
-        earliest = std::min(earliest, timer.pulses == Pulses::prescaler
-                                          ? timer.timeoutCycle
-                                          : cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1));
+        std::uint64_t at = timer.timeoutCycle;
+        if (timer.pulses == Pulses::timerBInput) [[unlikely]]
+            at = cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1);
+        earliest = std::min(earliest, (channels >> timerChannels[n]) & 1 ? at : never);
     }
     return earliest;
 }

@@ -73,6 +73,7 @@
 #include <cstdint>
 
 #include "core/muldiv68.h"
+#include "core/ratio68.h"
 
 namespace sc68 {
 
@@ -132,8 +133,16 @@ public:
     std::uint8_t read(std::uint32_t offset, std::uint64_t cycle);
     void write(std::uint32_t offset, std::uint8_t value, std::uint64_t cycle);
 
-    // Applies everything that happens before `cycle`.
-    void runUntil(std::uint64_t cycle);
+    // Applies everything that happens before `cycle` (at every access and
+    // every slice of the processor's: the way to the first timeout is short).
+    void runUntil(std::uint64_t cycle)
+    {
+        if (cycle <= now_)
+            return;
+        now_ = cycle;
+        if (cycle > firstTimeout_)
+            runTimeouts(cycle);
+    }
 
     // The earliest cycle at which the IRQ output may become active if no
     // register is written before (a timer's timeout on a channel that could
@@ -203,6 +212,7 @@ private:
     std::uint64_t cycleOfPulse(const Timer& timer, std::uint64_t index) const;
     int runningCount(const Timer& timer, std::uint64_t cycle) const;
     void runTimer(int n, std::uint64_t cycle);
+    void runTimeouts(std::uint64_t cycle);  // the timers whose timeout lies before `cycle`
     void placeTimeout(Timer& timer);
     void timeoutsChanged();
     void setControl(int n, std::uint8_t control, std::uint64_t cycle);
@@ -227,6 +237,8 @@ private:
     std::uint32_t cpuClock_ = unattachedClock;
     std::uint64_t lastClockedCycle_ = largestScalable(timerClock, unattachedClock);  // clocksBefore() past it: never
     std::uint64_t lastCycledClock_ = largestScalable(unattachedClock, timerClock);   // cycleOfClock() past it: never
+    Ratio toClock_{timerClock, unattachedClock};                                     // timer clocks per cycle
+    Ratio toCycle_{unattachedClock, timerClock};                                     // cycles per timer clock
     EventSource timerBEvents_ = {};
     InterruptChanged interruptChanged_ = nullptr;
     void* context_ = nullptr;

@@ -46,6 +46,9 @@ public:
 
     float level() const { return level_; }
 
+    // Nothing to enter: flush() would do nothing, whatever its cycle.
+    bool settled() const { return !slotOpen_ && entered_ == level_; }
+
 private:
     void open(std::uint64_t start);
     void close(std::uint64_t end);

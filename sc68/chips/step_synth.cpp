@@ -131,6 +131,7 @@ void StepSynth::restart(std::uint64_t origin)
     if (length_)
         std::memset(differences_[0], 0, std::size_t(length_) * sides * sizeof(float));
     level_[0] = level_[1] = 0.0f;
+    mono_ = true;
     origin_ = origin;
     samplesDone_ = 0;
     beginPass(origin);
@@ -163,21 +164,41 @@ std::uint64_t StepSynth::sampleHeardAt(std::uint64_t cycle) const
     return position.quotient + (halves + whole - 1) / whole;
 }
 
+void StepSynth::splitSides()
+{
+    if (length_)
+        std::memcpy(differences_[1], differences_[0], std::size_t(length_) * sizeof(float));
+    level_[1] = level_[0];
+    mono_ = false;
+}
+
 int StepSynth::endPass(std::uint64_t end, std::int16_t* frames, float blend, float gain)
 {
     std::uint64_t due = samplesBefore(end);
     std::uint32_t count = due > samplesDone_ ? std::uint32_t(std::min<std::uint64_t>(due - samplesDone_, passSamples_))
                                              : 0;
-
     // Integrate in place (the leak makes it a high-pass), then mix the sides.
     float* left = differences_[0];
     float* right = differences_[1];
     float levelLeft = level_[0], levelRight = level_[1];
-    for (std::uint32_t j = 0; j < count; ++j) {
-        levelLeft = levelLeft * leak_ + left[j];
-        levelRight = levelRight * leak_ + right[j];
-        left[j] = levelLeft;
-        right[j] = levelRight;
+    if (mono_) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+            levelLeft = levelLeft * leak_ + left[j];
+            left[j] = levelLeft;
+        }
+        levelRight = levelLeft;
+        // A stage works on the two sides in place: it is given a copy.
+        if (stage_)
+            std::memcpy(right, left, count * sizeof(float));
+        else
+            right = left;
+    } else {
+        for (std::uint32_t j = 0; j < count; ++j) {
+            levelLeft = levelLeft * leak_ + left[j];
+            levelRight = levelRight * leak_ + right[j];
+            left[j] = levelLeft;
+            right[j] = levelRight;
+        }
     }
     level_[0] = levelLeft;
     level_[1] = levelRight;
@@ -185,7 +206,8 @@ int StepSynth::endPass(std::uint64_t end, std::int16_t* frames, float blend, flo
         stage_->process(left, right, count, samplesDone_);
     mixFrames(left, right, count, (1.0f - blend) * gain, blend * gain, frames);
     // What lies past the completed samples belongs to the next pass.
-    for (float* buffer : differences_) {
+    for (int side = 0; side < (mono_ ? 1 : sides); ++side) {
+        float* buffer = differences_[side];
         std::memmove(buffer, buffer + count, (length_ - count) * sizeof(float));
         std::memset(buffer + length_ - count, 0, count * sizeof(float));
     }

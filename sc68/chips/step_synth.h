@@ -69,6 +69,8 @@ public:
     // `spare` samples past its end (they are kept for the next pass).
     void step(int side, std::uint64_t cycle, float delta)
     {
+        if (mono_)
+            splitSides();
         Placement at = place(cycle);
         addImpulse(differences_[side & 1] + at.sample, rows_[at.phase], delta);
     }
@@ -78,7 +80,10 @@ public:
     void stepBoth(std::uint64_t cycle, float delta)
     {
         Placement at = place(cycle);
-        addImpulses(differences_[0] + at.sample, differences_[1] + at.sample, rows_[at.phase], delta);
+        if (mono_)
+            addImpulse(differences_[0] + at.sample, rows_[at.phase], delta);
+        else
+            addImpulses(differences_[0] + at.sample, differences_[1] + at.sample, rows_[at.phase], delta);
     }
 
     // Completes the samples before cycle `end` (the pass's end), writes them
@@ -154,6 +159,9 @@ private:
 #endif
     }
 
+    // The right side becomes what the left one is, and is drawn from now on.
+    void splitSides();
+
     const float (*rows_)[taps] = nullptr;                    // the band-limited impulse at each phase
     std::uint64_t samplesBefore(std::uint64_t cycle) const;  // output samples whose time is before `cycle`
 
@@ -163,6 +171,10 @@ private:
     std::uint32_t length_ = 0;        // samples in each difference buffer
     float* differences_[sides] = {};  // one block, both sides
     float level_[sides] = {};         // integrator state
+    // While every step since the restart has been on both sides (a mono
+    // chip's), the right side is the left one: only the left is drawn and
+    // integrated (the same floats, half the work).
+    bool mono_ = true;
     float leak_ = 1.0f;
     OutputStage* stage_ = nullptr;
 

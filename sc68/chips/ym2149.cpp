@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "chips/step_synth.h"
-#include "core/muldiv68.h"
 
 namespace sc68 {
 namespace {
@@ -89,6 +88,8 @@ void Ym2149::attach(StepSynth* output, float scale, std::uint32_t sourceClock)
     const std::uint32_t clock = output ? output->clock() : 0;
     cpuClock_ = clock ? clock : sourceClock ? sourceClock : 1;
     sourceClock_ = sourceClock ? sourceClock : cpuClock_;
+    toSource_ = Ratio(sourceClock_, cpuClock_);
+    toCpu_ = Ratio(cpuClock_, sourceClock_);
     merger_.attach(output, rate ? clock / (mergesPerSample * rate) : 0);
     // A tone toggles every cyclesPerTick * period source cycles.
     ultrasonicBelow_ = rate ? std::uint32_t((std::uint64_t(sourceClock_) + ticks(rate) - 1) / ticks(rate)) : 0;
@@ -100,10 +101,10 @@ void Ym2149::attach(StepSynth* output, float scale, std::uint32_t sourceClock)
 
 std::uint64_t Ym2149::sourceTime(std::uint64_t cycle) const
 {
-    return cycle > cpuOrigin_ ? mulDivCeil(cycle - cpuOrigin_, sourceClock_, cpuClock_) : 0;
+    return cycle > cpuOrigin_ ? toSource_.ceil(cycle - cpuOrigin_) : 0;
 }
 
-std::uint64_t Ym2149::cpuTime(std::uint64_t at) const { return cpuOrigin_ + mulDivFloor(at, cpuClock_, sourceClock_); }
+std::uint64_t Ym2149::cpuTime(std::uint64_t at) const { return cpuOrigin_ + toCpu_.floor(at); }
 
 void Ym2149::setScale(float scale, std::uint64_t cycle)
 {
@@ -149,15 +150,7 @@ void Ym2149::reset(std::uint64_t cycle)
 
 void Ym2149::enterLevels(std::uint64_t cycle) { merger_.enterPresent(cycle); }
 
-void Ym2149::select(std::uint8_t value) { selected_ = value; }
-
 std::uint8_t Ym2149::read(std::uint64_t) { return selected_ < registerCount ? registers_[selected_] : undrivenBus; }
-
-void Ym2149::write(std::uint8_t value, std::uint64_t cycle)
-{
-    if (selected_ < registerCount)
-        writeRegister(selected_, value, cycle);
-}
 
 std::uint8_t Ym2149::registerValue(int reg) const { return reg >= 0 && reg < registerCount ? registers_[reg] : 0; }
 
@@ -169,16 +162,23 @@ void Ym2149::writeRegister(int reg, std::uint8_t value, std::uint64_t cycle)
     play(at);
     if (observer_)
         observer_(observerContext_, reg, value, at == sourceTime(cycle) ? cycle : cpuTime(at));
+    if (value == registers_[reg] && reg != ym_register::envelopeShape)
+        return;  // nothing moves (replays rewrite every register each frame); only a shape restarts
     if (isFixedVolume(reg, value)) {
         setFixedVolume(reg - ym_register::levelA, value, at);
     } else if (output_ && reg <= ym_register::toneCoarseC) {
         applyWrite(reg, value, at);
         tonePeriodChanged(reg / 2, at);
+    } else if (output_ && (reg == ym_register::noisePeriod || reg == ym_register::envelopeFine ||
+                           reg == ym_register::envelopeCoarse)) {
+        // A period: the mix stays as it is, only the counter's next event moves.
+        applyWrite(reg, value, at);
+        follow(at);
     } else {
         applyWrite(reg, value, at);
         refresh(at);
     }
-    merger_.change(cpuTime(at), presentLevel());
+    enterLevel(at);
 }
 
 bool Ym2149::isFixedVolume(int reg, std::uint8_t value) const
@@ -193,16 +193,21 @@ void Ym2149::setFixedVolume(int n, std::uint8_t value, std::uint64_t at)
 {
     const unsigned bit = 1u << n;
     registers_[ym_register::levelA + n] = value;
-    const float open = conductance_[ym_dac::stepOfVolume(value & volumeMask)];
+    const int step = ym_dac::stepOfVolume(value & volumeMask);
+    const float open = conductance_[step];
     open_[n] = open;
+    step_[n] = std::uint8_t(step);
     mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
     ++mixGeneration_;
     const unsigned heard = output_ && open > 0.0f ? heard_ | bit : heard_ & ~bit;
     if (heard != heard_) {
+        // Only this channel's tone and the noise may start or stop being
+        // followed; the envelope's following does not depend on the level.
         heard_ = std::uint8_t(heard);
         if (enveloped_)
             catchUpEnvelope(at);
-        follow(at);
+        followTone(n, at);
+        followNoise(at);
     }
 }
 
@@ -291,7 +296,8 @@ std::uint64_t Ym2149::firingsBefore(Counter& counter, std::uint64_t cycle)
     if (counter.next >= cycle)
         return 0;
     const std::uint64_t interval = ticks(counter.period);
-    const std::uint64_t count = (cycle - 1 - counter.next) / interval + 1;
+    const std::uint64_t since = cycle - 1 - counter.next;
+    const std::uint64_t count = since < interval ? 1 : since / interval + 1;  // mostly one (a short silence)
     counter.last = counter.next + (count - 1) * interval;
     counter.next = counter.last + interval;
     return count;
@@ -390,14 +396,15 @@ void Ym2149::refresh(std::uint64_t at)
     if (enveloped)
         catchUpEnvelope(at);
     const bool holding = envelopeHolding();
-    const float atEnvelope = enveloped ? conductance_[envelopeStep()] : 0.0f;
+    const int envelopeAt = enveloped ? envelopeStep() : 0;
     unsigned toneIgnored = mixer & 0x07, noiseIgnored = mixer >> 3 & 0x07, halfTime = 0, heard = 0;
     for (int n = 0; n < channelCount; ++n) {
         const unsigned bit = 1u << n;
-        const float open = (enveloped & bit)
-                               ? atEnvelope
-                               : conductance_[ym_dac::stepOfVolume(registers_[ym_register::levelA + n] & volumeMask)];
+        const int step = (enveloped & bit) ? envelopeAt
+                                           : ym_dac::stepOfVolume(registers_[ym_register::levelA + n] & volumeMask);
+        const float open = conductance_[step];
         open_[n] = open;
+        step_[n] = std::uint8_t(step);
         // Heard: not silent for good.
         if (output_ && (open > 0.0f || ((enveloped & bit) && !holding)))
             heard |= bit;
@@ -418,20 +425,28 @@ void Ym2149::refresh(std::uint64_t at)
 // start being followed are brought up to date first.
 void Ym2149::follow(std::uint64_t at)
 {
-    const unsigned toneHeard = heard_ & ~toneIgnored_;
-    for (int n = 0; n < channelCount; ++n) {
-        if (toneHeard & (1u << n)) {
-            catchUpTone(n, at);
-            nextEvent_[toneSourceA + n] = tone_[n].next;
-        } else {
-            nextEvent_[toneSourceA + n] = never;
-        }
+    for (int n = 0; n < channelCount; ++n)
+        followTone(n, at);
+    followNoise(at);
+    nextEvent_[envelopeSource] = output_ && enveloped_ && !envelopeHolding() ? envelope_.next : never;
+}
+
+void Ym2149::followTone(int n, std::uint64_t at)
+{
+    if ((heard_ & ~toneIgnored_) & (1u << n)) {
+        catchUpTone(n, at);
+        nextEvent_[toneSourceA + n] = tone_[n].next;
+    } else {
+        nextEvent_[toneSourceA + n] = never;
     }
+}
+
+void Ym2149::followNoise(std::uint64_t at)
+{
     const bool noiseHeard = heard_ & ~noiseIgnored_;
     if (noiseHeard)
         catchUpNoise(at);
     nextEvent_[noiseSource] = noiseHeard ? nextNoiseBit() : never;
-    nextEvent_[envelopeSource] = output_ && enveloped_ && !envelopeHolding() ? envelope_.next : never;
 }
 
 // The level of the channels in `sounding` (a bit each) through the load. A
@@ -441,10 +456,10 @@ float Ym2149::mixOf(int sounding)
 {
     mixKnown_ |= std::uint8_t(1 << sounding);
     if (!(sounding & halfTime_)) {
-        float total = 0.0f;
-        for (int n = 0; n < channelCount; ++n)
-            total += (sounding & (1 << n)) ? open_[n] : 0.0f;
-        return mix_[sounding] = levelScale_ * ym_dac::loadShare(total);
+        // The channels not sounding as at step 0, whose conductance is 0.
+        const int a = (sounding & 1) ? step_[0] : 0, b = (sounding & 2) ? step_[1] : 0,
+                  c = (sounding & 4) ? step_[2] : 0;
+        return mix_[sounding] = levelScale_ * shares_[ym_dac::stepsIndex(a, b, c)];
     }
     float steady = 0.0f;
     float halfTime[channelCount];
@@ -476,10 +491,21 @@ float Ym2149::presentLevel()
     return (mixKnown_ >> sounding) & 1 ? mix_[sounding] : mixOf(sounding);
 }
 
+// The level from source cycle `at` on, to the merger; nothing to convert
+// when it stays (a tone's edge while its channel is off for the noise, an
+// envelope step while its channel's tone is low).
+void Ym2149::enterLevel(std::uint64_t at)
+{
+    const float level = presentLevel();
+    if (level != merger_.level())
+        merger_.change(cpuTime(at), level);
+}
+
 void Ym2149::runUntil(std::uint64_t cycle)
 {
     play(sourceTime(cycle));
-    merger_.flush(cpuTime(now_));
+    if (!merger_.settled())
+        merger_.flush(cpuTime(now_));
 }
 
 // The envelope moves from step `before` to `step` with nothing else changed:
@@ -499,9 +525,12 @@ void Ym2149::enterEnvelopeStep(int before, int step)
         mixKnown_ = 0;
     }
     const float open = conductance_[step];
-    for (int n = 0; n < channelCount; ++n)
-        if (enveloped_ & (1 << n))
+    for (int n = 0; n < channelCount; ++n) {
+        if (enveloped_ & (1 << n)) {
             open_[n] = open;
+            step_[n] = std::uint8_t(step);
+        }
+    }
 }
 
 // Everything before source cycle `cycle`, leaving the last changes with the
@@ -543,7 +572,7 @@ void Ym2149::play(std::uint64_t cycle)
                 nextEvent_[envelopeSource] = envelope_.next;
             }
         }
-        merger_.change(cpuTime(at), presentLevel());
+        enterLevel(at);
     }
     now_ = cycle;
 }

@@ -81,6 +81,7 @@
 
 #include "chips/step_merger.h"
 #include "chips/ym2149_dac.h"
+#include "core/ratio68.h"
 
 namespace sc68 {
 
@@ -129,13 +130,17 @@ public:
     void enterLevels(std::uint64_t cycle);
 
     // The register-select latch ($FF8800 written).
-    void select(std::uint8_t value);
+    void select(std::uint8_t value) { selected_ = value; }
 
     // The selected register ($FF8800 read).
     std::uint8_t read(std::uint64_t cycle);
 
     // Writes the selected register ($FF8802 written) at `cycle`.
-    void write(std::uint8_t value, std::uint64_t cycle);
+    void write(std::uint8_t value, std::uint64_t cycle)
+    {
+        if (selected_ < registerCount)
+            writeRegister(selected_, value, cycle);
+    }
 
     // Writes register `reg` (0-15; others are ignored) at `cycle`.
     void writeRegister(int reg, std::uint8_t value, std::uint64_t cycle);
@@ -178,11 +183,14 @@ private:
     void setFixedVolume(int n, std::uint8_t value, std::uint64_t at);
     void tonePeriodChanged(int n, std::uint64_t at);
     void follow(std::uint64_t at);
+    void followTone(int n, std::uint64_t at);
+    void followNoise(std::uint64_t at);
     void enterEnvelopeStep(int before, int step);
     void applyWrite(int reg, std::uint8_t value, std::uint64_t at);
     void refresh(std::uint64_t at);
     bool ultrasonic(int channel) const;
     float presentLevel();
+    void enterLevel(std::uint64_t at);
     float mixOf(int sounding);
 
     std::uint8_t registers_[registerCount] = {};
@@ -192,6 +200,8 @@ private:
     std::uint64_t cpuOrigin_ = 0;    // the CPU cycle of source cycle 0 (the reset)
     std::uint32_t sourceClock_ = 1;  // Hz
     std::uint32_t cpuClock_ = 1;     // Hz
+    Ratio toSource_;                 // sourceClock_ / cpuClock_
+    Ratio toCpu_;                    // cpuClock_ / sourceClock_
 
     Counter tone_[channelCount];
     std::uint8_t toneHigh_ = 0;  // bit n: channel n's square wave is high
@@ -211,6 +221,7 @@ private:
     // or their noise, and the level of each set of sounding channels as far
     // as it is known.
     float open_[channelCount] = {};
+    std::uint8_t step_[channelCount] = {};  // the D/A step each channel sounds at (open_ is its conductance)
     std::uint8_t enveloped_ = 0;
     std::uint8_t toneIgnored_ = 0;
     std::uint8_t halfTime_ = 0;  // channels whose tone is above the band: heard as their mean
@@ -232,6 +243,7 @@ private:
     StepSynth* output_ = nullptr;
     StepMerger merger_;
     const float* conductance_ = ym_dac::conductances();  // of a pin at each step
+    const float* shares_ = ym_dac::loadShares();         // of three pins at each three steps
     float levelScale_ = 0.0f;                            // units per share of the supply
     std::uint32_t ultrasonicBelow_ = 0;                  // tone periods below this toggle more often than once a sample
     WriteObserver observer_ = nullptr;

@@ -38,5 +38,27 @@ const Tables& tables()
 
 const float* conductances() { return tables().conductances; }
 
+const float* loadShares()
+{
+    struct Shares {
+        float values[stepCount * stepCount * stepCount];
+        Shares()
+        {
+            const float* conductance = conductances();
+            for (int a = 0; a < stepCount; ++a)
+                for (int b = 0; b < stepCount; ++b)
+                    for (int c = 0; c < stepCount; ++c) {
+                        float total = 0.0f;
+                        total += conductance[a];
+                        total += conductance[b];
+                        total += conductance[c];
+                        values[stepsIndex(a, b, c)] = loadShare(total);
+                    }
+        }
+    };
+    static const Shares shares;
+    return shares.values;
+}
+
 }  // namespace ym_dac
 }  // namespace sc68

@@ -55,5 +55,12 @@ const float* conductances();
 // to `sum` (in units of the load's).
 inline float loadShare(float sum) { return sum / (sum + 1.0f); }
 
+// loadShare of three pins at steps a, b and c, their conductances summed
+// in that order from 0 (the same float as working it out, without the
+// division: mixes change at every sample a replay plays through a volume
+// register), at stepsIndex(a, b, c).
+const float* loadShares();
+constexpr int stepsIndex(int a, int b, int c) { return (a * stepCount + b) * stepCount + c; }
+
 }  // namespace ym_dac
 }  // namespace sc68

@@ -156,6 +156,59 @@ TEST(StepSynth, AStageGetsEverySampleOnceInOrderBeforeTheMix)
     EXPECT_EQ(stage.expectedFirst, 0u);
 }
 
+// A step on both sides (a mono chip's) gives exactly what the same step on
+// each side gives, with or without a stage, before and after one-sided
+// steps join in (within a pass or at a later one).
+TEST(StepSynth, StepsOnBothSidesAreTheSameStepOnEachSide)
+{
+    struct Case {
+        const char* name;
+        bool stage;
+        std::uint64_t oneSidedFrom;  // the cycle of the first one-sided step; 0: none
+    };
+    const Case cases[] = {
+        {"mono throughout", false, 0},
+        {"mono through a stage", true, 0},
+        {"sides split within the first pass", false, 5000},
+        {"sides split at a later pass", false, 3 * clock / 50 + 700},
+        {"sides split through a stage", true, 2 * clock / 50 + 300},
+    };
+    const std::uint64_t pass = clock / 50;
+    auto render = [&](const Case& c, bool bothAtOnce) {
+        StepSynth synth;
+        synth.configure(rate, clock, std::uint32_t(pass * rate / clock + 2));
+        HalvingStage stage;
+        if (c.stage)
+            synth.setStage(&stage);
+        synth.restart(0);
+        std::vector<std::int16_t> frames(2 * synth.passSamples());
+        Frames out;
+        for (std::uint64_t start = 0; start < 6 * pass; start += pass) {
+            synth.beginPass(start);
+            for (std::uint64_t cycle = start + 111; cycle < start + pass; cycle += 4321) {
+                const float height = float(cycle % 7) * 1000.0f - 3000.0f;
+                if (c.oneSidedFrom && cycle >= c.oneSidedFrom) {
+                    synth.step(int(cycle & 1), cycle, height);
+                } else if (bothAtOnce) {
+                    synth.stepBoth(cycle, height);
+                } else {
+                    synth.step(0, cycle, height);
+                    synth.step(1, cycle, height);
+                }
+            }
+            const int count = synth.endPass(start + pass, frames.data(), 0.25f, 1.0f);
+            out.insert(out.end(), frames.begin(), frames.begin() + 2 * count);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frames both = render(c, true), each = render(c, false);
+        ASSERT_EQ(both.size(), each.size());
+        EXPECT_TRUE(both == each);
+    }
+}
+
 TEST(StepSynth, AChangeIsHeardWhereAStepOfTheSameCycleIsHalfWayUp)
 {
     const double cyclesPerSample = double(clock) / rate;

@@ -8,6 +8,7 @@
 
 #include "core/math68.h"
 #include "core/muldiv68.h"
+#include "core/ratio68.h"
 
 namespace {
 
@@ -46,6 +47,57 @@ TEST(MulDiv, AgreesWithWideArithmetic)
         const std::uint32_t b = std::uint32_t(state >> 17), c = std::uint32_t(state >> 40) | 1;
         const Wide product = Wide(a) * b;
         ASSERT_EQ(sc68::mulDivFloor(a, b, c), std::uint64_t(product / c)) << a << " " << b << " " << c;
+    }
+}
+
+// A fixed ratio divides by its reciprocal: the same integers as mulDiv for
+// the machines' clock pairs, divisors from 1 to 2^32 - 1, and dividends at
+// and around multiples of the divisor, where a reciprocal that is a little
+// off shows first.
+TEST(Ratio, AgreesWithMulDiv)
+{
+    struct Pair {
+        std::uint32_t b, c;
+    };
+    const Pair pairs[] = {
+        {8010613, 8021247},
+        {8021247, 8010613},  // the ST's YM-2149 source against its 68000, both ways
+        {2457600, 8021247},
+        {8021247, 2457600},  // the MFP's timer clock
+        {44100, 7093790},
+        {1, 1},
+        {1, 2},
+        {3, 1},
+        {0, 5},
+        {0xFFFFFFFFu, 0xFFFFFFFFu},
+        {1, 0xFFFFFFFFu},
+        {0xFFFFFFFFu, 0x80000001u},
+        {7, 0x80000000u},
+    };
+    std::uint64_t state = 1;
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(testing::Message() << pair.b << " / " << pair.c);
+        const sc68::Ratio ratio(pair.b, pair.c);
+        auto check = [&](std::uint64_t a) {
+            const sc68::MulDiv expected = sc68::mulDiv(a, pair.b, pair.c);
+            const sc68::MulDiv result = ratio.of(a);
+            ASSERT_EQ(result.quotient, expected.quotient) << a;
+            ASSERT_EQ(result.remainder, expected.remainder) << a;
+            ASSERT_EQ(ratio.ceil(a), sc68::mulDivCeil(a, pair.b, pair.c)) << a;
+        };
+        for (std::uint64_t a : {std::uint64_t{0}, std::uint64_t{1}, ~std::uint64_t{0}, std::uint64_t{1} << 41})
+            check(a);
+        for (int i = 0; i < 20000; ++i) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            const std::uint64_t a = state >> (state & 63);
+            check(a);
+            // The first a whose a × b reaches k × c, and the one before.
+            if (pair.b) {
+                const std::uint64_t first = sc68::mulDivCeil(a >> 24, pair.c, pair.b);
+                check(first);
+                check(first - 1);
+            }
+        }
     }
 }
 
