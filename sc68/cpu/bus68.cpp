@@ -19,6 +19,8 @@ bool Bus68::mapDevice(std::uint32_t first, std::uint32_t last, const BusDevice68
 {
     if (first > last || last > addressMask || first < ramSize_ || deviceCount_ == maxDevices)
         return false;
+    if ((device.memorySize & 1) || device.memorySize > last - first + 1 || (device.memorySize && !device.memory))
+        return false;
     for (int i = 0; i < deviceCount_; ++i)
         if (first <= devices_[i].last && devices_[i].first <= last)
             return false;
@@ -36,6 +38,18 @@ const Bus68::Mapping* Bus68::find(std::uint32_t address) const
     return nullptr;
 }
 
+const std::uint8_t* Bus68::romAt(std::uint32_t address, std::uint32_t bytes, std::uint32_t& first) const
+{
+    const Mapping* m = find(address & addressMask);
+    if (m == nullptr || !m->device.memory)
+        return nullptr;
+    const std::uint32_t offset = (address & addressMask) - m->first;
+    if (offset > m->device.memorySize || bytes > m->device.memorySize - offset)
+        return nullptr;
+    first = m->first;
+    return m->device.memory;
+}
+
 std::uint8_t Bus68::readByte(std::uint32_t address, std::uint64_t cycle)
 {
     address &= addressMask;
@@ -44,6 +58,8 @@ std::uint8_t Bus68::readByte(std::uint32_t address, std::uint64_t cycle)
     const Mapping* m = find(address);
     if (m != nullptr) {
         const BusDevice68& d = m->device;
+        if (address - m->first < d.memorySize)
+            return d.memory[address - m->first];
         if (d.readByte)
             return d.readByte(d.context, address, cycle);
         if (d.readWord) {
@@ -62,6 +78,8 @@ std::uint16_t Bus68::readWord(std::uint32_t address, std::uint64_t cycle)
     const Mapping* m = find(address);
     if (m != nullptr) {
         const BusDevice68& d = m->device;
+        if (address - m->first < d.memorySize)
+            return std::uint16_t(d.memory[address - m->first] << 8 | d.memory[address - m->first + 1]);
         if (d.readWord)
             return d.readWord(d.context, address, cycle);
         if (d.readByte) {

@@ -10,8 +10,9 @@
 // Device handlers receive the address already reduced to 24 bits and the
 // processor's cycle counter at the start of the access, so a device can catch
 // up with emulated time before it answers. Handlers must not throw. Code that
-// runs outside RAM (a ROM) is read a whole instruction at a time: the opcode
-// and the four words after it, all at the cycle the instruction starts.
+// runs outside RAM is read from a ROM's bytes when its device gives them, else
+// through the bus a whole instruction at a time: the opcode and the four words
+// after it, all at the cycle the instruction starts.
 #pragma once
 #include <cstdint>
 
@@ -25,7 +26,12 @@ namespace sc68 {
 // - a missing word write becomes two byte writes (even address first);
 // - with neither handler of a kind, reads give the unmapped value and writes
 //   are ignored.
+// A ROM may also give its bytes (`memory`, in the 68000's order, `memorySize`
+// of them from the device's first address, an even count): reads there come
+// from them without a call, and code runs from them without the bus.
 struct BusDevice68 {
+    const std::uint8_t* memory = nullptr;
+    std::uint32_t memorySize = 0;
     void* context = nullptr;
     std::uint8_t (*readByte)(void* context, std::uint32_t address, std::uint64_t cycle) = nullptr;
     std::uint16_t (*readWord)(void* context, std::uint32_t address, std::uint64_t cycle) = nullptr;
@@ -48,7 +54,8 @@ public:
 
     // Plug a device in at [first, last] (24-bit addresses, inclusive). Refused
     // (false) when the range is empty, reaches beyond 24 bits, overlaps RAM or
-    // another device, or the table is full.
+    // another device, or the table is full, or its memory is odd in size,
+    // larger than the range or missing.
     bool mapDevice(std::uint32_t first, std::uint32_t last, const BusDevice68& device);
     void unmapDevices();
 
@@ -64,6 +71,11 @@ public:
     std::uint16_t readWord(std::uint32_t address, std::uint64_t cycle);
     void writeByte(std::uint32_t address, std::uint8_t value, std::uint64_t cycle);
     void writeWord(std::uint32_t address, std::uint16_t value, std::uint64_t cycle);
+
+    // The host bytes of `bytes` bytes of ROM from `address` (24-bit), when a
+    // device's memory holds them all: the pointer to the device's first byte,
+    // whose 68000 address is `first`. Null otherwise.
+    const std::uint8_t* romAt(std::uint32_t address, std::uint32_t bytes, std::uint32_t& first) const;
 
 private:
     struct Mapping {

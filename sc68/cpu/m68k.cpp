@@ -91,19 +91,27 @@ namespace {
 // back to the run loop.
 constexpr std::uint32_t chainLength = 64;
 
-// An instruction that does not lie wholly in RAM, run alone: its opcode and the
-// four words after it are read through the bus now, and the handler reads its
-// extension words from that copy.
+// An instruction that does not lie wholly in RAM, run alone. From a ROM that
+// gives its bytes, the handler reads its extension words there; otherwise its
+// opcode and the four words after it are read through the bus now, and the
+// handler reads its extension words from that copy.
 [[gnu::noinline]] void executeOutsideRam(M68kState& s, std::uint32_t a)
 {
-    const std::uint16_t opcode = s.bus->readWord(a, s.cycles);
+    std::uint32_t romFirst = 0;
+    const std::uint8_t* rom = s.bus->romAt(a, longestInstruction, romFirst);
+    const std::uint16_t opcode = rom ? load16(rom + (a - romFirst)) : s.bus->readWord(a, s.cycles);
     s.instructionPc = s.pc;
     s.ir = opcode;
     s.pc += 2;
-    for (std::uint32_t i = 0; i < 4; ++i)
-        store16(s.codeWords + 2 * i, s.bus->readWord((a + 2 + 2 * i) & addressMask, s.cycles));
-    s.code = s.codeWords;
-    s.codeBase = a + 2;
+    if (rom) {
+        s.code = rom;
+        s.codeBase = romFirst;
+    } else {
+        for (std::uint32_t i = 0; i < 4; ++i)
+            store16(s.codeWords + 2 * i, s.bus->readWord((a + 2 + 2 * i) & addressMask, s.cycles));
+        s.code = s.codeWords;
+        s.codeBase = a + 2;
+    }
     struct BackToRam {
         M68kState& s;
         ~BackToRam()

@@ -54,7 +54,8 @@ struct M68kState {
 
     // Where the words after the opcode are read: the host copy of 24-bit
     // address a is code[(a - codeBase) & 0xFFFFFF]. RAM with base 0 while
-    // the program runs from RAM; codeWords, filled through the bus, otherwise.
+    // the program runs from RAM; a ROM's own bytes (Bus68::romAt), or else
+    // codeWords, filled through the bus, otherwise.
     const std::uint8_t* code = nullptr;
     std::uint32_t codeBase = 0;
     std::uint8_t codeWords[8] = {};

@@ -17,12 +17,12 @@ namespace {
 constexpr std::uint32_t idleEntry = 0x0;         // wait for interrupts, for ever
 constexpr std::uint32_t returnEntry = 0x6;       // where exception vectors point
 constexpr std::uint32_t faultReturnEntry = 0x8;  // the same for bus and address errors
-constexpr std::uint16_t romWords[] = {
-    0x4E72, 0x2300,  // 0: stop #$2300
-    0x60FA,          // 4: bra.s 0
-    0x4E73,          // 6: rte
-    0x508F,          // 8: addq.l #8,a7   drop the group-0 frame's extra words
-    0x4E73,          // a: rte
+constexpr std::uint8_t romBytes[] = {
+    0x4E, 0x72, 0x23, 0x00,  // 0: stop #$2300
+    0x60, 0xFA,              // 4: bra.s 0
+    0x4E, 0x73,              // 6: rte
+    0x50, 0x8F,              // 8: addq.l #8,a7   drop the group-0 frame's extra words
+    0x4E, 0x73,              // a: rte
 };
 
 constexpr int vectorCount = 256;  // exception vectors 0-255 (0x000-0x3FF)
@@ -123,6 +123,8 @@ bool Machine68::start(const music& track, const MachineSettings& settings)
     bus.unmapDevices();
     bus.attachRam(ram_, ramSize_);
     BusDevice68 rom;
+    rom.memory = romBytes;
+    rom.memorySize = std::size(romBytes);
     rom.context = this;
     rom.readWord = readRom;
     if (!bus.mapDevice(romFirst, romLast, rom) || !board->plug(cpu_, output_, settings)) {
@@ -358,8 +360,8 @@ void Machine68::faulted(void* context, M68kFault fault, std::uint32_t pc, std::u
 
 std::uint16_t Machine68::readRom(void*, std::uint32_t address, std::uint64_t)
 {
-    std::uint32_t index = (address - romFirst) / 2;
-    return index < std::size(romWords) ? romWords[index] : 0;
+    std::uint32_t offset = address - romFirst;
+    return offset + 1 < std::size(romBytes) ? std::uint16_t(romBytes[offset] << 8 | romBytes[offset + 1]) : 0;
 }
 
 void Machine68::resetDevices(void* context)

@@ -52,7 +52,7 @@ std::uint8_t readAcia(void*, std::uint32_t address, std::uint64_t)
     return status ? aciaTransmitterEmpty : 0;
 }
 
-// The ROM: words of the table, 0 past its end.
+// The ROM: words of the table (its bytes, read by the bus itself), 0 past its end.
 std::uint16_t readTosRom(void*, std::uint32_t address, std::uint64_t)
 {
     std::uint32_t offset = address - tosFirst;
@@ -84,7 +84,9 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
         {ymFirst, ymLast, {.context = this, .readByte = readYm, .writeByte = writeYm}},
         {mfpFirst, mfpLast, {.context = this, .readByte = readMfp, .writeByte = writeMfp}},
         {aciaFirst, aciaLast, {.readByte = readAcia}},
-        {tosFirst, tosFirst + ((stTosRomSize + 1) & ~1u) - 1, {.readWord = readTosRom}},
+        {tosFirst,
+         tosFirst + ((stTosRomSize + 1) & ~1u) - 1,
+         {.memory = stTosRom, .memorySize = stTosRomSize & ~1u, .readWord = readTosRom}},
     };
     Bus68& bus = cpu.bus();
     for (const Wiring& wiring : stDevices)

@@ -1,5 +1,6 @@
 // The bus seen from a device: the processor's accesses outside RAM, with their
 // sizes, values and cycle stamps; unmapped addresses; mapping rules.
+#include <array>
 #include <vector>
 
 #include "sc68/cpu/m68k_fixture.h"
@@ -121,6 +122,81 @@ TEST_F(Bus68Test, MappingRefusesOverlapsAndAddressesBeyond24Bits)
     EXPECT_FALSE(cpu.bus().mapDevice(0xFFFF00, 0x1000000, b.handlers()));  // 25 bits
     EXPECT_FALSE(cpu.bus().mapDevice(0xE00010, 0xE00000, b.handlers()));   // empty
     EXPECT_TRUE(cpu.bus().mapDevice(0xDFF200, 0xDFF2FF, b.handlers()));
+}
+
+// A ROM that gives its bytes runs code and answers reads exactly as the same
+// bytes read through its handler do, and past them the handler answers.
+TEST_F(Bus68Test, RomBytesAnswerAsTheirHandlerWould)
+{
+    static constexpr std::uint32_t romFirst = 0xFC0000;
+    static constexpr std::uint8_t rom[] = {
+        0x20, 0x3C, 0x12, 0x34, 0x56, 0x78,  // MOVE.L #$12345678,D0
+        0x06, 0x40, 0x00, 0x01,              // ADDI.W #1,D0
+        0x32, 0x39, 0x00, 0xFC, 0x00, 0x00,  // MOVE.W $FC0000,D1: the ROM's bytes
+        0x34, 0x39, 0x00, 0xFC, 0x00, 0x1A,  // MOVE.W $FC001A,D2: past them, the handler
+        0x4E, 0x71,                          // NOP
+        0x36, 0x3C,                          // MOVE.W #imm,D3: its word past them
+    };
+    // The handler: the ROM's bytes, then $BEEF.
+    const auto readRom = [](void*, std::uint32_t a, std::uint64_t) -> std::uint16_t {
+        const std::uint32_t offset = a - romFirst;
+        return offset < sizeof rom ? std::uint16_t(rom[offset] << 8 | rom[offset + 1]) : 0xBEEF;
+    };
+    struct Run {
+        std::array<std::uint32_t, 4> d;
+        std::uint32_t pc;
+        std::uint64_t cycles;
+    };
+    const auto run = [&](bool withBytes) {
+        BusDevice68 device;
+        device.readWord = readRom;
+        if (withBytes) {
+            device.memory = rom;
+            device.memorySize = sizeof rom;
+        }
+        cpu.bus().unmapDevices();
+        EXPECT_TRUE(cpu.bus().mapDevice(romFirst, romFirst + 0xFF, device));
+        start(romFirst);
+        const std::uint64_t begin = cpu.cycles();
+        cpu.run(M68k::noLimit, 6);
+        return Run{{cpu.d(0), cpu.d(1), cpu.d(2), cpu.d(3)}, cpu.pc(), cpu.cycles() - begin};
+    };
+    const Run throughHandler = run(false), fromBytes = run(true);
+    EXPECT_EQ(fromBytes.d, (std::array<std::uint32_t, 4>{0x12345679, 0x203C, 0xBEEF, 0xBEEF}));
+    EXPECT_EQ(fromBytes.d, throughHandler.d);
+    EXPECT_EQ(fromBytes.pc, throughHandler.pc);
+    EXPECT_EQ(fromBytes.cycles, throughHandler.cycles);
+
+    std::uint32_t first = 0;
+    EXPECT_EQ(cpu.bus().romAt(romFirst + 0x10, 10, first), rom);  // the MOVE at $10 lies within
+    EXPECT_EQ(first, romFirst);
+    EXPECT_EQ(cpu.bus().romAt(romFirst + 0x18, 10, first), nullptr);  // its words do not
+    EXPECT_EQ(cpu.bus().romAt(0xDFF000, 2, first), nullptr);          // unmapped
+}
+
+TEST_F(Bus68Test, MappingRefusesRomBytesThatDoNotFit)
+{
+    static constexpr std::uint8_t bytes[4] = {};
+    struct Case {
+        const std::uint8_t* memory;
+        std::uint32_t size;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {bytes, 4, true},     // fills the range
+        {bytes, 2, true},     // the rest through the handlers
+        {bytes, 3, false},    // odd
+        {bytes, 6, false},    // beyond the range
+        {nullptr, 2, false},  // missing
+        {nullptr, 0, true},   // none
+    };
+    for (const Case& c : cases) {
+        cpu.bus().unmapDevices();
+        BusDevice68 device;
+        device.memory = c.memory;
+        device.memorySize = c.size;
+        EXPECT_EQ(cpu.bus().mapDevice(0xFC0000, 0xFC0003, device), c.mapped) << c.size;
+    }
 }
 
 }  // namespace
