@@ -113,7 +113,9 @@ int startMusic(const void* source, int32_t length, int32_t kind)
         createWaveHeader(&firstHeader);
     if (!secondHeader)
         createWaveHeader(&secondHeader);
-    // The first render starts track 1.
+    // The first render starts track 1 and writes nothing: the first buffer is
+    // silence, also after an earlier start left the tune in it.
+    std::memset(firstSamples, 0, sizeof firstSamples);
     api68_render(musicInstance, firstSamples, bufferFrames);
     api68_render(musicInstance, secondSamples, bufferFrames);
     prepareWaveHeader(musicDevice, firstHeader, firstSamples, bufferBytes);

@@ -155,6 +155,20 @@ TEST_F(MusicPlayerTest, AtTheTunesEndTrackOneStartsAgainOnTheNextFrame)
         ASSERT_EQ(heard[frame], expected[frame]) << "first difference at frame " << frame;
 }
 
+TEST_F(MusicPlayerTest, AStartAfterAStopBeginsWithSilenceAgain)
+{
+    const Frames tune = referenceFrames(tuneBytes, bufferFrames);
+    ASSERT_EQ(startTune(tuneBytes), 1);
+    resumeMusic();
+    playBuffers(3);  // the first buffer now holds the tune
+    stopMusic();
+
+    resetFakeWave();
+    ASSERT_EQ(startTune(tuneBytes), 1);
+    EXPECT_EQ(framesOf(firstSamples, bufferBytes), Frames(bufferFrames, 0));
+    EXPECT_EQ(framesOf(secondSamples, bufferBytes), tune);
+}
+
 TEST_F(MusicPlayerTest, TheTuneIsRenderedAtTheDevicesRateWhateverTheLibraryIsConfiguredFor)
 {
     sc68test::writeFile(home / "config.txt", "sampling_rate=22050\n");
