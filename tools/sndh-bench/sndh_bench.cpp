@@ -1,7 +1,7 @@
 // sndh-bench [OPTIONS] [FILE...]
 //
 // Renders SECONDS (60) of each file's default track through api68_ on this
-// thread, the best of three runs, and prints for each file how much faster
+// thread (less when the track ends first), the best of three runs, and prints for each file how much faster
 // than real time it went: by the thread's own CPU time (what one core gives,
 // whatever else the machine does) and by the wall clock. Without files: the
 // SNDH files of tests/data/sndh and worst_case.sndh, our own replay that keeps
@@ -27,7 +27,8 @@ namespace {
 enum OptionId { secondsOption, machineOption };
 
 constexpr tool::Option options[] = {
-    {secondsOption, 's', "seconds", "SECONDS", "render this long of each file, at most 3600 (default 60)"},
+    {secondsOption, 's', "seconds", "SECONDS",
+     "render this long of each file, at most 3600 (default 60), or to the track's end"},
     tool::machineOption(machineOption),
     tool::verboseOption,
 };
@@ -60,6 +61,7 @@ std::string leafName(const std::string& path) { return path.substr(path.find_las
 struct Timing {
     double cpu = 1e9;
     double wall = 1e9;
+    double seconds = 0;  // how much was rendered: less than asked when the track ends first
 };
 
 // Renders `seconds` of the file's default track; false when it cannot. With
@@ -80,8 +82,16 @@ bool timeRendering(const char* path, double seconds, int machine, bool warn, Tim
     bool ok = api68_play(instance, 0) == 0 && api68_render(instance, buffer.data(), 1) >= 0;  // starts the track
     double cpuStart = tool::threadCpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
-    for (long done = 0; ok && done < frames; done += blockFrames)
-        ok = api68_render(instance, buffer.data(), int(std::min<long>(blockFrames, frames - done))) >= 0;
+    // Up to the track's end at most: past it the library renders silence.
+    long done = 0;
+    for (bool ended = false; ok && !ended && done < frames;) {
+        int written = 0;
+        const int status = api68_render_counted(instance, buffer.data(),
+                                                int(std::min<long>(blockFrames, frames - done)), &written);
+        ok = status >= 0;
+        ended = ok && (status & API68_END);
+        done += written;
+    }
     double cpu = tool::threadCpuSeconds() - cpuStart;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (!ok)
@@ -94,6 +104,7 @@ bool timeRendering(const char* path, double seconds, int machine, bool warn, Tim
     api68_shutdown(instance);
     best.cpu = std::min(best.cpu, cpu);
     best.wall = std::min(best.wall, wall);
+    best.seconds = double(done) / setup.sampling_rate;
     return ok;
 }
 
@@ -132,9 +143,10 @@ int main(int argc, char** argv)
             status = tool::exitFailure;
             continue;
         }
-        std::printf("%s: %.0f s in %.3f s of CPU: %.0f x realtime (wall clock: %.3f s, %.0f x)\n",
-                    tool::printable(leafName(path)).c_str(), seconds, best.cpu, seconds / best.cpu, best.wall,
-                    seconds / best.wall);
+        const bool ended = best.seconds + 0.001 < seconds;
+        std::printf("%s: %.0f s%s in %.3f s of CPU: %.0f x realtime (wall clock: %.3f s, %.0f x)\n",
+                    tool::printable(leafName(path)).c_str(), best.seconds, ended ? " (to the track's end)" : "",
+                    best.cpu, best.seconds / best.cpu, best.wall, best.seconds / best.wall);
     }
     return status;
 }

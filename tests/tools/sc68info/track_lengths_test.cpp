@@ -1,9 +1,11 @@
 // Track lengths as the tools tell and play them: exact to the output frame,
 // in 64 bits, a guess shown as one, an endless track as endless; the file's
-// default sub-tune when no track is asked for; sc68dump within its track.
+// default sub-tune when no track is asked for; sc68dump within its track;
+// sndh-bench timing a track to its end at most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 
 #include "tools/support/test_files.h"
@@ -93,6 +95,19 @@ TEST(TrackLengths, Sc68dumpStopsAtTheEndOfItsTrack)
     ToolRun dma = runTool("sc68dump", {writeSc68(dir / "dma.sc68", {dmaOnly}), "-n", "3"});
     EXPECT_EQ(dma.status, 0) << dma.err;
     EXPECT_EQ(linesIn(dma.out), 3) << dma.out;
+}
+
+// Past a track's end the library renders silence: sndh-bench times the
+// track up to its end and says so.
+TEST(TrackLengths, SndhBenchTimesATrackToItsEndAtMost)
+{
+    TempDir dir;
+    const std::string file = writeSc68(dir / "two_seconds.sc68", {squareTrack(0, 400, 100)});
+    ToolRun run = runTool("sndh-bench", {"-s", "10", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(
+        std::regex_search(run.out, std::regex("^two_seconds.sc68: 2 s \\(to the track's end\\) in .* x realtime")))
+        << run.out;
 }
 
 }  // namespace
