@@ -9,8 +9,6 @@ namespace sc68 {
 namespace {
 
 // Register fields.
-constexpr std::uint8_t toneOffBit(int channel) { return std::uint8_t(0x01 << channel); }
-constexpr std::uint8_t noiseOffBit(int channel) { return std::uint8_t(0x08 << channel); }
 constexpr std::uint8_t envelopeMode = 0x10;
 constexpr std::uint8_t volumeMask = 0x0F;
 constexpr std::uint8_t toneCoarseMask = 0x0F;
