@@ -43,6 +43,32 @@ bool startKeys();
 // The terminal's settings as they were before startKeys; safe to repeat.
 void restoreTerminal();
 
+// What a character typed means, the same on every system: the keys below
+// but for the arrows and Escape, which each system reads its own way.
+constexpr Key keyOfCharacter(int character)
+{
+    switch (character) {
+    case ' ': return Key::pause;
+    case 'n':
+    case 'N': return Key::nextTrack;
+    case 'p':
+    case 'P': return Key::previousTrack;
+    case 'q':
+    case 'Q': return Key::quit;
+    case '.': return Key::seekForward;
+    case ',': return Key::seekBack;
+    case 'r':
+    case 'R': return Key::repeat;
+    case '+':
+    case '=': return Key::gainUp;
+    case '-': return Key::gainDown;
+    case '?':
+    case 'h':
+    case 'H': return Key::help;
+    default: return Key::other;
+    }
+}
+
 // The next key, waiting at most `milliseconds` for one: space pauses, n and
 // p are the next and previous track, the right and left arrows the next and
 // previous file, . and , seek forward and back, r repeats, + (or =) and -

@@ -174,25 +174,8 @@ Key readKey(int milliseconds)
     switch (byte) {
     case noByte: return Key::none;
     case inputGone: restoreTerminal(); return Key::none;
-    case ' ': return Key::pause;
-    case 'n':
-    case 'N': return Key::nextTrack;
-    case 'p':
-    case 'P': return Key::previousTrack;
-    case 'q':
-    case 'Q': return Key::quit;
-    case '.': return Key::seekForward;
-    case ',': return Key::seekBack;
-    case 'r':
-    case 'R': return Key::repeat;
-    case '+':
-    case '=': return Key::gainUp;
-    case '-': return Key::gainDown;
-    case '?':
-    case 'h':
-    case 'H': return Key::help;
     case escape: return escapeSequence();
-    default: return Key::other;
+    default: return keyOfCharacter(byte);
     }
 }
 

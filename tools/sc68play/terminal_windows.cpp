@@ -52,27 +52,7 @@ Key readKey(int milliseconds)
                 int code = _getch();
                 return code == rightArrow ? Key::nextFile : code == leftArrow ? Key::previousFile : Key::other;
             }
-            switch (key) {
-            case ' ': return Key::pause;
-            case 'n':
-            case 'N': return Key::nextTrack;
-            case 'p':
-            case 'P': return Key::previousTrack;
-            case 'q':
-            case 'Q':
-            case escape: return Key::quit;
-            case '.': return Key::seekForward;
-            case ',': return Key::seekBack;
-            case 'r':
-            case 'R': return Key::repeat;
-            case '+':
-            case '=': return Key::gainUp;
-            case '-': return Key::gainDown;
-            case '?':
-            case 'h':
-            case 'H': return Key::help;
-            default: return Key::other;
-            }
+            return key == escape ? Key::quit : keyOfCharacter(key);
         }
         if (waited >= milliseconds)
             return Key::none;
