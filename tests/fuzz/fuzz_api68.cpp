@@ -22,6 +22,7 @@
 
 #include "api/instance68.h"
 #include "api68.h"
+#include "render_check.h"
 #include "sc68/support/sc68_file.h"
 
 namespace {
@@ -119,12 +120,6 @@ private:
     Block blocks_[classes][perClass] = {};
 };
 Memory Memory::memory;
-
-void checkStatus(int status)
-{
-    if (status != -1 && (status & ~0x35))
-        __builtin_trap();
-}
 
 // The instance every input plays on. Made once: an input starts from the
 // machine its track's start resets (RAM cleared and loaded, every chip

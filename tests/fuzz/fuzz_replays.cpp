@@ -18,6 +18,7 @@
 
 #include "api/instance68.h"
 #include "api68.h"
+#include "render_check.h"
 #include "sc68/support/sc68_file.h"
 
 namespace {
@@ -64,12 +65,6 @@ std::vector<std::uint8_t> sndhFile(const std::uint8_t* data, std::size_t size)
     entries.exit = data[2] % 16 * 2;  // within the code's first bytes, even
     entries.play = data[3] % 16 * 2;
     return sc68test::buildSndh(tags, code, entries);
-}
-
-void checkStatus(int status)
-{
-    if (status != -1 && (status & ~0x35))
-        __builtin_trap();
 }
 
 api68_t* keptInstance()
