@@ -63,6 +63,39 @@ const NoiseJumps& noiseJumps()
 constexpr std::uint32_t firstRampEnd = Ym2149::envelopeSteps;
 constexpr std::uint32_t repeatLength = 2 * Ym2149::envelopeSteps;
 
+// The D/A step each envelope shape sounds at, at each position: the first
+// ramp, up with attack, down without; then step 0 without continue, the last
+// step (the other end with alternate) with hold, else ramps again (the other
+// way with alternate).
+struct EnvelopeShapes {
+    std::uint8_t step[shapeMask + 1][firstRampEnd + repeatLength] = {};
+
+    constexpr EnvelopeShapes()
+    {
+        constexpr int top = Ym2149::envelopeSteps - 1;
+        for (int shape = 0; shape <= shapeMask; ++shape) {
+            const bool attack = shape & shape_bit::attack;
+            const bool alternate = shape & shape_bit::alternate;
+            for (std::uint32_t position = 0; position < firstRampEnd + repeatLength; ++position) {
+                const int rampStep = int(position % Ym2149::envelopeSteps);
+                const bool oddRamp = (position / Ym2149::envelopeSteps) & 1;
+                int value;
+                if (position < firstRampEnd)
+                    value = attack ? rampStep : top - rampStep;
+                else if (!(shape & shape_bit::continues))
+                    value = 0;
+                else if (shape & shape_bit::hold)
+                    value = attack != alternate ? top : 0;
+                else
+                    value = attack != (alternate && oddRamp) ? rampStep : top - rampStep;
+                step[shape][position] = std::uint8_t(value);
+            }
+        }
+    }
+};
+
+constexpr EnvelopeShapes envelopeShapes;
+
 // Level changes closer than 1 / mergesPerSample of an output sample are merged.
 constexpr std::uint32_t mergesPerSample = 2;
 
@@ -109,8 +142,7 @@ void Ym2149::setScale(float scale, std::uint64_t cycle)
     const std::uint64_t at = std::max(sourceTime(cycle), now_);
     play(at);
     levelScale_ = scale / fullShare();
-    mixKnown_ = 0;
-    ++mixGeneration_;
+    mixesChanged(0);
     merger_.change(cpuTime(at), presentLevel());
 }
 
@@ -195,8 +227,7 @@ void Ym2149::setFixedVolume(int n, std::uint8_t value, std::uint64_t at)
     const float open = conductance_[step];
     open_[n] = open;
     step_[n] = std::uint8_t(step);
-    mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
-    ++mixGeneration_;
+    mixesChanged(std::uint8_t(~setsWithChannel[n]));
     const unsigned heard = output_ && open > 0.0f ? heard_ | bit : heard_ & ~bit;
     if (heard != heard_) {
         // Only this channel's tone and the noise may start or stop being
@@ -219,8 +250,7 @@ void Ym2149::tonePeriodChanged(int n, std::uint64_t at)
     if (halfTime != halfTime_) {
         halfTime_ = std::uint8_t(halfTime);
         toneIgnored_ = std::uint8_t(toneOff | halfTime);
-        mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
-        ++mixGeneration_;
+        mixesChanged(std::uint8_t(~setsWithChannel[n]));
     }
     if (enveloped_)
         catchUpEnvelope(at);
@@ -361,20 +391,7 @@ void Ym2149::stepEnvelope(std::uint64_t steps)
 
 int Ym2149::envelopeStep() const
 {
-    constexpr int top = envelopeSteps - 1;
-    const std::uint8_t shape = registers_[ym_register::envelopeShape] & shapeMask;
-    const bool attack = shape & shape_bit::attack;
-    const bool alternate = shape & shape_bit::alternate;
-    const int step = int(envelopePosition_ % envelopeSteps);
-    if (envelopePosition_ < firstRampEnd)
-        return attack ? step : top - step;
-    if (!(shape & shape_bit::continues))
-        return 0;
-    if (shape & shape_bit::hold)
-        return attack != alternate ? top : 0;
-    const bool oddRamp = (envelopePosition_ / envelopeSteps) & 1;
-    const bool rising = attack != (alternate && oddRamp);
-    return rising ? step : top - step;
+    return envelopeShapes.step[registers_[ym_register::envelopeShape] & shapeMask][envelopePosition_];
 }
 
 // Output -----------------------------------------------------------------
@@ -414,8 +431,7 @@ void Ym2149::refresh(std::uint64_t at)
     halfTime_ = std::uint8_t(halfTime);
     noiseIgnored_ = std::uint8_t(noiseIgnored);
     heard_ = std::uint8_t(heard);
-    mixKnown_ = 0;
-    ++mixGeneration_;
+    mixesChanged(0);
     follow(at);
 }
 
@@ -452,12 +468,13 @@ void Ym2149::followNoise(std::uint64_t at)
 // over its high and low states.
 float Ym2149::mixOf(int sounding)
 {
-    mixKnown_ |= std::uint8_t(1 << sounding);
+    Mixes& present = mixes();
+    present.known |= std::uint8_t(1 << sounding);
     if (!(sounding & halfTime_)) {
         // The channels not sounding as at step 0, whose conductance is 0.
         const int a = (sounding & 1) ? step_[0] : 0, b = (sounding & 2) ? step_[1] : 0,
                   c = (sounding & 4) ? step_[2] : 0;
-        return mix_[sounding] = levelScale_ * shares_[ym_dac::stepsIndex(a, b, c)];
+        return present.mix[sounding] = levelScale_ * shares_[ym_dac::stepsIndex(a, b, c)];
     }
     float steady = 0.0f;
     float halfTime[channelCount];
@@ -479,14 +496,15 @@ float Ym2149::mixOf(int sounding)
                 total += halfTime[k];
         sum += ym_dac::loadShare(total);
     }
-    return mix_[sounding] = levelScale_ * sum / float(states);
+    return present.mix[sounding] = levelScale_ * sum / float(states);
 }
 
 float Ym2149::presentLevel()
 {
     constexpr int allChannels = (1 << channelCount) - 1;
     const int sounding = (toneHigh_ | toneIgnored_) & ((noiseRegister_ & 1) ? allChannels : noiseIgnored_);
-    return (mixKnown_ >> sounding) & 1 ? mix_[sounding] : mixOf(sounding);
+    const Mixes& present = mixes();
+    return (present.known >> sounding) & 1 ? present.mix[sounding] : mixOf(sounding);
 }
 
 // The level from source cycle `at` on, to the merger; nothing to convert
@@ -506,21 +524,31 @@ void Ym2149::runUntil(std::uint64_t cycle)
         merger_.flush(cpuTime(now_));
 }
 
+void Ym2149::mixesChanged(std::uint8_t kept)
+{
+    Mixes& present = mixes();
+    present.known &= kept;
+    present.generation = ++mixGeneration_;
+}
+
+
 // The envelope moves from step `before` to `step` with nothing else changed:
-// the mixes known at `before` are kept for when it comes back (a ramp that
-// repeats), those kept at `step` since the last other change taken up.
+// the mixes known at `before` stay for when it comes back (a ramp that
+// repeats), those kept at `step` since the last other change are taken up.
 void Ym2149::enterEnvelopeStep(int before, int step)
 {
-    EnvelopeMixes& left = envelopeMixes_[before];
-    std::copy(std::begin(mix_), std::end(mix_), std::begin(left.mix));
-    left.known = mixKnown_;
-    left.generation = mixGeneration_;
-    const EnvelopeMixes& found = envelopeMixes_[step];
-    if (found.generation == mixGeneration_) {
-        std::copy(std::begin(found.mix), std::end(found.mix), std::begin(mix_));
-        mixKnown_ = found.known;
-    } else {
-        mixKnown_ = 0;
+    if (mixAt_ != before) {
+        // The envelope moved without a step here (a restart, a catch-up): the
+        // present mixes were worked out at `before`, and belong there.
+        Mixes& moved = mixes();
+        mixes_[before] = moved;
+        moved.known = 0;
+    }
+    mixAt_ = step;
+    Mixes& found = mixes();
+    if (found.generation != mixGeneration_) {
+        found.known = 0;
+        found.generation = mixGeneration_;
     }
     const float open = conductance_[step];
     for (int n = 0; n < channelCount; ++n) {
