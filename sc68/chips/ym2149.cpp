@@ -587,14 +587,17 @@ void Ym2149::play(std::uint64_t cycle)
             nextEvent_[noiseSource] = nextNoiseBit();
         }
         if (nextEvent_[envelopeSource] == at) {
+            // Followed, so not holding: still on its first ramp, or ramping
+            // for ever.
             fire(envelope_);
-            const int before = envelopeStep();
-            stepEnvelope(1);
+            const std::uint8_t shape = registers_[ym_register::envelopeShape] & shapeMask;
+            const int before = envelopeShapes.step[shape][envelopePosition_];
+            if (++envelopePosition_ == firstRampEnd + repeatLength)
+                envelopePosition_ = firstRampEnd;  // the ramps repeat every two
             if (envelopeHolding()) {
                 refresh(at);
             } else {
-                const int step = envelopeStep();
-                enterEnvelopeStep(before, step);
+                enterEnvelopeStep(before, envelopeShapes.step[shape][envelopePosition_]);
                 nextEvent_[envelopeSource] = envelope_.next;
             }
         }
