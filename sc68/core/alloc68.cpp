@@ -37,7 +37,14 @@ void* alloc68(std::size_t size)
 
 void* calloc68(std::size_t size)
 {
-    void* block = alloc68(size);
+    if (size == 0 || size > UINT32_MAX)
+        return nullptr;
+    // The runtime's own: a large block comes as fresh pages, zero already,
+    // and only those then used are ever touched.
+    const MemoryHandlers& handlers = current();
+    if (!handlers.alloc || handlers.alloc == runtimeAlloc)
+        return std::calloc(1, size);
+    void* block = handlers.alloc(static_cast<unsigned int>(size));
     if (block)
         std::memset(block, 0, size);
     return block;

@@ -82,14 +82,15 @@ bool Machine68::prepareMemory(const music& track, Board68& board)
         cpu_.bus().attachRam(nullptr, 0);
         free68(ram_);
         ramSize_ = 0;
-        ram_ = static_cast<std::uint8_t*>(alloc68(size));
+        ram_ = static_cast<std::uint8_t*>(calloc68(size));  // cleared, untouched
         if (!ram_) {
             recordError("memory allocation [%u bytes of RAM]", size);
             return false;
         }
         ramSize_ = size;
+    } else {
+        std::memset(ram_, 0, ramSize_);  // the last track's
     }
-    std::memset(ram_, 0, ramSize_);
     for (int vector = 2; vector < vectorCount; ++vector)
         big_endian::write32(ram_ + 4 * vector, romFirst + (vector < 4 ? faultReturnEntry : returnEntry));
     board.prepareMemory(ram_, ramSize_, track.load_address, std::uint32_t(end));

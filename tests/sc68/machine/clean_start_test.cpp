@@ -9,6 +9,8 @@
 
 extern const unsigned char stExitMaskedReplay[];
 extern const unsigned int stExitMaskedReplaySize;
+extern const unsigned char stRamMarkerReplay[];
+extern const unsigned int stRamMarkerReplaySize;
 extern const unsigned char stSampleReplay[];
 extern const unsigned int stSampleReplaySize;
 extern const unsigned char steToneReplay[];
@@ -56,6 +58,21 @@ TEST(CleanStart, ATrackSoundsTheSameAfterAnotherAsAlone)
         }
         EXPECT_GT(rms(fresh, left), 1000);
         EXPECT_TRUE(second == fresh);
+    }
+}
+
+// st_ram_marker.s plays what RAM held at its start as a volume, and leaves
+// a loud one there: every start must be silent, the first on new memory and
+// the next on the memory the first one used.
+TEST(CleanStart, ATrackFindsTheMemoryTheOneBeforeUsedCleared)
+{
+    const TestMusic marker = replayMusic(stRamMarkerReplay, stRamMarkerReplaySize, 0, stHardware);
+    Library library("", rate);
+    ASSERT_EQ(library.load({marker, marker}), 0);
+    for (int track : {1, 2, 1}) {
+        SCOPED_TRACE(track);
+        Frames frames = renderTrack(library, track, rate / 5);
+        EXPECT_EQ(rms(frames, left), 0.0);
     }
 }
 
