@@ -142,7 +142,8 @@ void Ym2149::setScale(float scale, std::uint64_t cycle)
     const std::uint64_t at = std::max(sourceTime(cycle), now_);
     play(at);
     levelScale_ = scale / fullShare();
-    mixesChanged(0);
+    mixKnown_ = 0;
+    ++mixGeneration_;
     merger_.change(cpuTime(at), presentLevel());
 }
 
@@ -227,7 +228,8 @@ void Ym2149::setFixedVolume(int n, std::uint8_t value, std::uint64_t at)
     const float open = conductance_[step];
     open_[n] = open;
     step_[n] = std::uint8_t(step);
-    mixesChanged(std::uint8_t(~setsWithChannel[n]));
+    mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
+    ++mixGeneration_;
     const unsigned heard = output_ && open > 0.0f ? heard_ | bit : heard_ & ~bit;
     if (heard != heard_) {
         // Only this channel's tone and the noise may start or stop being
@@ -250,7 +252,8 @@ void Ym2149::tonePeriodChanged(int n, std::uint64_t at)
     if (halfTime != halfTime_) {
         halfTime_ = std::uint8_t(halfTime);
         toneIgnored_ = std::uint8_t(toneOff | halfTime);
-        mixesChanged(std::uint8_t(~setsWithChannel[n]));
+        mixKnown_ &= std::uint8_t(~setsWithChannel[n]);
+        ++mixGeneration_;
     }
     if (enveloped_)
         catchUpEnvelope(at);
@@ -431,7 +434,8 @@ void Ym2149::refresh(std::uint64_t at)
     halfTime_ = std::uint8_t(halfTime);
     noiseIgnored_ = std::uint8_t(noiseIgnored);
     heard_ = std::uint8_t(heard);
-    mixesChanged(0);
+    mixKnown_ = 0;
+    ++mixGeneration_;
     follow(at);
 }
 
@@ -468,13 +472,12 @@ void Ym2149::followNoise(std::uint64_t at)
 // over its high and low states.
 float Ym2149::mixOf(int sounding)
 {
-    Mixes& present = mixes();
-    present.known |= std::uint8_t(1 << sounding);
+    mixKnown_ |= std::uint8_t(1 << sounding);
     if (!(sounding & halfTime_)) {
         // The channels not sounding as at step 0, whose conductance is 0.
         const int a = (sounding & 1) ? step_[0] : 0, b = (sounding & 2) ? step_[1] : 0,
                   c = (sounding & 4) ? step_[2] : 0;
-        return present.mix[sounding] = levelScale_ * shares_[ym_dac::stepsIndex(a, b, c)];
+        return mix_.level[sounding] = levelScale_ * shares_[ym_dac::stepsIndex(a, b, c)];
     }
     float steady = 0.0f;
     float halfTime[channelCount];
@@ -496,15 +499,14 @@ float Ym2149::mixOf(int sounding)
                 total += halfTime[k];
         sum += ym_dac::loadShare(total);
     }
-    return present.mix[sounding] = levelScale_ * sum / float(states);
+    return mix_.level[sounding] = levelScale_ * sum / float(states);
 }
 
 float Ym2149::presentLevel()
 {
     constexpr int allChannels = (1 << channelCount) - 1;
     const int sounding = (toneHigh_ | toneIgnored_) & ((noiseRegister_ & 1) ? allChannels : noiseIgnored_);
-    const Mixes& present = mixes();
-    return (present.known >> sounding) & 1 ? present.mix[sounding] : mixOf(sounding);
+    return (mixKnown_ >> sounding) & 1 ? mix_.level[sounding] : mixOf(sounding);
 }
 
 // The level from source cycle `at` on, to the merger; nothing to convert
@@ -524,31 +526,21 @@ void Ym2149::runUntil(std::uint64_t cycle)
         merger_.flush(cpuTime(now_));
 }
 
-void Ym2149::mixesChanged(std::uint8_t kept)
-{
-    Mixes& present = mixes();
-    present.known &= kept;
-    present.generation = ++mixGeneration_;
-}
-
-
 // The envelope moves from step `before` to `step` with nothing else changed:
-// the mixes known at `before` stay for when it comes back (a ramp that
-// repeats), those kept at `step` since the last other change are taken up.
+// the mixes known at `before` are kept for when it comes back (a ramp that
+// repeats), those kept at `step` since the last other change taken up.
 void Ym2149::enterEnvelopeStep(int before, int step)
 {
-    if (mixAt_ != before) {
-        // The envelope moved without a step here (a restart, a catch-up): the
-        // present mixes were worked out at `before`, and belong there.
-        Mixes& moved = mixes();
-        mixes_[before] = moved;
-        moved.known = 0;
-    }
-    mixAt_ = step;
-    Mixes& found = mixes();
-    if (found.generation != mixGeneration_) {
-        found.known = 0;
-        found.generation = mixGeneration_;
+    EnvelopeMixes& left = envelopeMixes_[before];
+    left.mix = mix_;
+    left.known = mixKnown_;
+    left.generation = mixGeneration_;
+    const EnvelopeMixes& found = envelopeMixes_[step];
+    if (found.generation == mixGeneration_) {
+        mix_ = found.mix;
+        mixKnown_ = found.known;
+    } else {
+        mixKnown_ = 0;
     }
     const float open = conductance_[step];
     for (int n = 0; n < channelCount; ++n) {

@@ -227,24 +227,20 @@ private:
     std::uint8_t halfTime_ = 0;  // channels whose tone is above the band: heard as their mean
     std::uint8_t noiseIgnored_ = 0;
     std::uint8_t heard_ = 0;  // channels not silent for good (a fixed volume above 0, or a moving envelope)
-    // The levels of the sets of sounding channels as far as they are known,
-    // one set of them for each envelope step: those of the step the mix was
-    // last worked out at stay valid for when the envelope comes back to it (a
-    // ramp that repeats) while nothing but the envelope has moved since
-    // (mixGeneration_ counts the other changes). mixAt_ is the entry in use:
-    // its generation is always the present one.
     struct Mixes {
-        float mix[1 << channelCount];
-        std::uint8_t known = 0;
-        std::uint64_t generation = 0;
+        float level[1 << channelCount];
     };
-    Mixes mixes_[envelopeSteps] = {};
-    int mixAt_ = 0;
+    Mixes mix_ = {};
+    std::uint8_t mixKnown_ = 0;
+    // The mixes known at each envelope step, valid while nothing but the
+    // envelope has moved since (mixGeneration_ counts the other changes).
+    struct EnvelopeMixes {
+        Mixes mix;
+        std::uint8_t known;
+        std::uint64_t generation = ~std::uint64_t{0};
+    };
+    EnvelopeMixes envelopeMixes_[envelopeSteps] = {};
     std::uint64_t mixGeneration_ = 0;
-    Mixes& mixes() { return mixes_[mixAt_]; }
-    // Something other than the envelope moved: of the present mixes only the
-    // sets in `kept` are still known.
-    void mixesChanged(std::uint8_t kept);
 
     // Output.
     StepSynth* output_ = nullptr;
