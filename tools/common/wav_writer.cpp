@@ -1,6 +1,8 @@
 #include "wav_writer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -79,9 +81,13 @@ bool WavWriter::write(const std::int16_t* frames, std::uint32_t count)
     std::uint8_t bytes[4 * blockFrames];
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t chunk = std::min(count - done, blockFrames);
-        std::uint8_t* at = bytes;
-        for (std::uint32_t i = 0; i < 2 * chunk; ++i)
-            put16(at, std::uint16_t(frames[2 * done + i]));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(bytes, frames + 2 * done, 4 * chunk);  // already the file's byte order
+        } else {
+            std::uint8_t* at = bytes;
+            for (std::uint32_t i = 0; i < 2 * chunk; ++i)
+                put16(at, std::uint16_t(frames[2 * done + i]));
+        }
         if (!output_.write(bytes, 4 * chunk))
             return false;
         done += chunk;
