@@ -233,10 +233,9 @@ struct Totals {
 // build), reaching 0 after the last frame.
 void fadeOut(std::int16_t* frames, long long from, int count, long long fadeStart, long long fadeFrames)
 {
-    for (int i = 0; i < count; ++i) {
+    // Frames up to fadeStart keep their level: the loop starts past them.
+    for (int i = int(std::clamp(fadeStart - from + 1, 0LL, (long long)count)); i < count; ++i) {
         const long long left = fadeStart + fadeFrames - (from + i);
-        if (left >= fadeFrames)
-            continue;
         for (int side = 0; side < 2; ++side) {
             std::int16_t& sample = frames[2 * i + side];
             sample = std::int16_t(sample * std::max(left, 0LL) / fadeFrames);
