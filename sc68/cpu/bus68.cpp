@@ -24,13 +24,55 @@ bool Bus68::mapDevice(std::uint32_t first, std::uint32_t last, const BusDevice68
     for (int i = 0; i < deviceCount_; ++i)
         if (first <= devices_[i].last && devices_[i].first <= last)
             return false;
-    devices_[deviceCount_++] = Mapping{first, last, device};
+    devices_[deviceCount_] = Mapping{first, last, device};
+    index(deviceCount_++);
     return true;
 }
 
-void Bus68::unmapDevices() { deviceCount_ = 0; }
+void Bus68::unmapDevices()
+{
+    deviceCount_ = 0;
+    splitCount_ = 0;
+    for (std::uint8_t& bank : banks_)
+        bank = 0;
+}
 
-const Bus68::Mapping* Bus68::find(std::uint32_t address) const
+// Enters device `n` in the banks and pages it touches.
+void Bus68::index(int n)
+{
+    const Mapping& m = devices_[n];
+    const auto entry = std::uint8_t(n + 1);
+    for (std::uint32_t bank = m.first >> bankShift; bank <= m.last >> bankShift; ++bank) {
+        std::uint8_t& b = banks_[bank];
+        if (b == 0) {
+            b = entry;
+            continue;
+        }
+        if (!(b & splitBank)) {
+            // A second device in the bank: the bank's pages say which one.
+            std::uint8_t* pages = pages_[splitCount_];
+            for (int page = 0; page < pagesPerBank; ++page)
+                pages[page] = 0;
+            const Mapping& other = devices_[b - 1];
+            for (int page = 0; page < pagesPerBank; ++page) {
+                const std::uint32_t first = bank << bankShift | std::uint32_t(page) << pageShift;
+                const std::uint32_t last = first + (1u << pageShift) - 1;
+                if (first <= other.last && other.first <= last)
+                    pages[page] = b;
+            }
+            b = std::uint8_t(splitBank | splitCount_++);
+        }
+        std::uint8_t* pages = pages_[b & ~splitBank];
+        for (int page = 0; page < pagesPerBank; ++page) {
+            const std::uint32_t first = bank << bankShift | std::uint32_t(page) << pageShift;
+            const std::uint32_t last = first + (1u << pageShift) - 1;
+            if (first <= m.last && m.first <= last)
+                pages[page] = pages[page] == 0 ? entry : severalDevices;
+        }
+    }
+}
+
+const Bus68::Mapping* Bus68::search(std::uint32_t address) const
 {
     for (int i = 0; i < deviceCount_; ++i)
         if (address >= devices_[i].first && address <= devices_[i].last)

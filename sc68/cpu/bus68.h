@@ -82,13 +82,42 @@ private:
         std::uint32_t first, last;
         BusDevice68 device;
     };
-    const Mapping* find(std::uint32_t address) const;
+
+    // Where the devices are, so that an access finds its device in two table
+    // reads whatever the number of devices: a 64 KiB bank is empty, touched by
+    // one device, or split into 256-byte pages, each of them empty, touched by
+    // one device or by several (searched). An entry names a device as its
+    // index + 1; the device's own range is still compared, since it may cover
+    // part of its bank or page only.
+    static constexpr int bankShift = 16, pageShift = 8;
+    static constexpr int bankCount = 1 << (24 - bankShift), pagesPerBank = 1 << (bankShift - pageShift);
+    static constexpr std::uint8_t splitBank = 0x80;  // | the bank's page table
+    static constexpr std::uint8_t severalDevices = 0xFF;
+    static_assert(maxDevices < splitBank && maxDevices < severalDevices);
+
+    const Mapping* find(std::uint32_t address) const
+    {
+        std::uint8_t entry = banks_[address >> bankShift];
+        if (entry & splitBank)
+            entry = pages_[entry & ~splitBank][(address >> pageShift) & (pagesPerBank - 1)];
+        if (entry == 0)
+            return nullptr;
+        if (entry == severalDevices)
+            return search(address);
+        const Mapping& m = devices_[entry - 1];
+        return address >= m.first && address <= m.last ? &m : nullptr;
+    }
+    const Mapping* search(std::uint32_t address) const;
+    void index(int device);
 
     std::uint8_t* ram_ = nullptr;
     std::uint32_t ramSize_ = 0;
     std::uint16_t unmappedValue_ = 0;
     int deviceCount_ = 0;
+    int splitCount_ = 0;
     Mapping devices_[maxDevices] = {};
+    std::uint8_t banks_[bankCount] = {};
+    std::uint8_t pages_[maxDevices][pagesPerBank] = {};  // a bank takes one when a second device touches it
 };
 
 }  // namespace sc68

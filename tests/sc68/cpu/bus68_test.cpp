@@ -200,3 +200,52 @@ TEST_F(Bus68Test, MappingRefusesRomBytesThatDoNotFit)
 }
 
 }  // namespace
+
+// The bus finds a device through its tables of banks and pages; whatever the
+// layout (devices sharing a bank, a page, spanning banks, gaps between them),
+// every address reaches the device whose range holds it, as a search of the
+// ranges would, and nothing else.
+TEST_F(Bus68Test, EveryAddressReachesTheDeviceWhoseRangeHoldsIt)
+{
+    struct Range {
+        std::uint32_t first, last;
+    };
+    const std::vector<Range> ranges = {
+        {0xFF8000, 0xFF8060},                        // video: part of a page ...
+        {0xFF8061, 0xFF80FF},                        // ... the rest of it
+        {0xFF8800, 0xFF88FF},                        // a whole page of the same bank
+        {0xFFFA00, 0xFFFA3F},                        // part of a page, gaps around it
+        {0xFFFC00, 0xFFFC07}, {0xFC0000, 0xFD0123},  // two banks and a bit of a third ...
+        {0xFD0124, 0xFD0125},                        // ... which it shares with another
+        {0xBFE001, 0xBFE001},                        // one byte
+        {0xF00000, 0xF0001F},
+    };
+    // Each device answers its own index + 1.
+    const auto read = [](void* context, std::uint32_t, std::uint64_t) {
+        return std::uint8_t(reinterpret_cast<std::uintptr_t>(context));
+    };
+    // In two orders: the tables must not depend on which device came first.
+    for (bool reversed : {false, true}) {
+        cpu.bus().unmapDevices();
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const std::size_t n = reversed ? ranges.size() - 1 - i : i;
+            BusDevice68 device;
+            device.context = reinterpret_cast<void*>(std::uintptr_t(n + 1));
+            device.readByte = read;
+            ASSERT_TRUE(cpu.bus().mapDevice(ranges[n].first, ranges[n].last, device));
+        }
+        cpu.bus().setUnmappedValue(0);
+        std::vector<std::uint32_t> probes;
+        for (const Range& r : ranges)
+            for (std::uint32_t a : {r.first - 1, r.first, r.first + 1, (r.first + r.last) / 2, r.last - 1, r.last,
+                                    r.last + 1, r.first & ~0xFFu, r.last | 0xFF, r.first & ~0xFFFFu, r.last | 0xFFFF})
+                probes.push_back(a & 0xFFFFFF);
+        for (std::uint32_t a : probes) {
+            std::uint8_t expected = 0;
+            for (std::size_t n = 0; n < ranges.size(); ++n)
+                if (a >= ranges[n].first && a <= ranges[n].last && a >= ramSize)
+                    expected = std::uint8_t(n + 1);
+            EXPECT_EQ(cpu.bus().readByte(a, 0), expected) << std::hex << a << (reversed ? " reversed" : "");
+        }
+    }
+}
