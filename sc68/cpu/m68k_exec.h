@@ -505,12 +505,23 @@ template <int M, int S, typename Op>
 
 constexpr std::uint16_t srImplemented = 0xA71F;  // T, S, I2-I0, X N Z V C
 
-std::uint16_t readSr(const M68kState& s);
+inline std::uint16_t readSr(const M68kState& s)
+{
+    return std::uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) | (s.flagX << 4) |
+                         (s.flagN >> 31 << 3) | (s.flagZ == 0 ? 4 : 0) | (s.flagV << 1) | s.flagC);
+}
 void writeCcr(M68kState& s, std::uint16_t value);
 // Also switches stack pointers and asks the run loop for attention when an
 // interrupt becomes acceptable or trace is switched on.
 void writeSr(M68kState& s, std::uint16_t value);
-void requestAttention(M68kState& s);
+
+// Ends the inner loop when something needs the run loop: trace, STOP, a halt,
+// an interrupt the mask lets through.
+inline void requestAttention(M68kState& s)
+{
+    if (s.trace || s.stopped || s.halted || s.nmiPending || s.ipl > s.mask)
+        s.cycleLimit = 0;
+}
 
 // ---------------------------------------------------------------- exceptions
 

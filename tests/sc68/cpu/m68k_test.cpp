@@ -1,5 +1,7 @@
 // The 68000 beyond single instructions: interrupts and STOP, trace, budgets,
 // subroutine calls, RESET and the halted state.
+#include <array>
+
 #include "sc68/cpu/m68k_fixture.h"
 
 using sc68::M68k;
@@ -277,6 +279,51 @@ TEST_F(M68kTest, OddStartingPcTakesAnAddressError)
     EXPECT_EQ(cpu.pc(), handler + 2);
     EXPECT_EQ(cpu.ssp(), stackTop - 14);
     EXPECT_EQ(peek32(stackTop - 12), codeAddress + 1);  // the access address
+}
+
+// An exception's frame (SR, then the return PC) reads the same, and costs the
+// same cycles, whether it lies wholly in RAM (written there directly), across
+// RAM's end or wholly behind a device (written through the bus); an
+// interrupt from user mode stacks on the supervisor stack.
+TEST_F(M68kTest, ExceptionFramesReadTheSameInRamAndBehindDevices)
+{
+    // Memory behind the bus from RAM's end on.
+    static std::array<std::uint8_t, 0x100> beyond;
+    beyond.fill(0);
+    sc68::BusDevice68 device;
+    device.readByte = [](void*, std::uint32_t a, std::uint64_t) { return beyond[a - ramSize]; };
+    device.writeByte = [](void*, std::uint32_t a, std::uint8_t v, std::uint64_t) { beyond[a - ramSize] = v; };
+    ASSERT_TRUE(cpu.bus().mapDevice(ramSize, ramSize + 0xFF, device));
+    const auto frameWord = [&](std::uint32_t a) {
+        return std::uint16_t(cpu.bus().readByte(a, 0) << 8 | cpu.bus().readByte(a + 1, 0));
+    };
+
+    struct Case {
+        std::uint32_t stackTop;
+        std::uint16_t sr;  // user mode: the frame goes on the supervisor stack
+    };
+    const Case cases[] = {
+        {stackTop, 0x2000},    {stackTop, 0x0000},    {ramSize, 0x2000},
+        {ramSize + 2, 0x2000}, {ramSize + 4, 0x0000}, {ramSize + 0x80, 0x2000},
+    };
+    for (const Case& c : cases) {
+        code(codeAddress, {op::nop, op::nop});
+        code(handler, {op::nop});
+        vector(24 + 4, handler);
+        start(codeAddress + 2, c.sr);
+        cpu.setSsp(c.stackTop);
+        cpu.setInterruptLevel(4);
+        const std::uint64_t begin = cpu.cycles();
+        cpu.run(M68k::noLimit, 1);  // the interrupt, then the handler's NOP
+        cpu.setInterruptLevel(0);
+        const std::uint32_t frame = c.stackTop - 6;
+        EXPECT_EQ(cpu.cycles() - begin, 44u + 4u) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.ssp(), frame) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.pc(), handler + 2) << std::hex << c.stackTop;
+        EXPECT_EQ(frameWord(frame), c.sr) << std::hex << c.stackTop;
+        EXPECT_EQ(frameWord(frame + 2), 0u) << std::hex << c.stackTop;
+        EXPECT_EQ(frameWord(frame + 4), codeAddress + 2) << std::hex << c.stackTop;
+    }
 }
 
 }  // namespace
