@@ -58,15 +58,6 @@ void M68k::reset()
     s_.cycles += 40;
 }
 
-void M68k::setInterruptLevel(int level)
-{
-    level = level < 0 ? 0 : level > 7 ? 7 : level;
-    if (level == 7 && s_.ipl != 7)
-        s_.nmiPending = true;
-    s_.ipl = std::uint8_t(level);
-    requestAttention(s_);
-}
-
 void M68k::setAcknowledgeHook(AcknowledgeHook hook, void* context)
 {
     s_.acknowledgeHook = hook;

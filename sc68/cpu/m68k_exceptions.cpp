@@ -6,8 +6,8 @@ namespace sc68::m68k {
 void writeCcr(M68kState& s, std::uint16_t value)
 {
     s.flagX = (value >> 4) & 1;
-    s.flagN = (value & 8) ? 0x80000000u : 0;
-    s.flagZ = (value & 4) ? 0 : 1;
+    s.flagN = std::uint32_t(value & 8) << 28;
+    s.flagZ = ~value >> 2 & 1;
     s.flagV = (value >> 1) & 1;
     s.flagC = value & 1;
 }

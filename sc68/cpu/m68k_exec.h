@@ -515,13 +515,7 @@ void writeCcr(M68kState& s, std::uint16_t value);
 // interrupt becomes acceptable or trace is switched on.
 void writeSr(M68kState& s, std::uint16_t value);
 
-// Ends the inner loop when something needs the run loop: trace, STOP, a halt,
-// an interrupt the mask lets through.
-inline void requestAttention(M68kState& s)
-{
-    if (s.trace || s.stopped || s.halted || s.nmiPending || s.ipl > s.mask)
-        s.cycleLimit = 0;
-}
+inline void requestAttention(M68kState& s) { s.requestAttention(); }
 
 // ---------------------------------------------------------------- exceptions
 
