@@ -405,20 +405,26 @@ void Mfp68901::write(std::uint32_t offset, std::uint8_t value, std::uint64_t cyc
     using namespace mfp_register;
     runUntil(cycle);
     cycle = std::max(cycle, now_);
-    const std::uint8_t edges = gpipLevels() ^ aer_;
+    const auto edges = [this] { return std::uint8_t(gpipLevels() ^ aer_); };  // what the detectors see
     switch (offset) {
-    case gpip:
+    case gpip: {
+        const std::uint8_t before = edges();
         gpip_ = value;
-        gpipChanged(edges);
+        gpipChanged(before);
         break;
-    case aer:
+    }
+    case aer: {
+        const std::uint8_t before = edges();
         aer_ = value;
-        gpipChanged(edges);
+        gpipChanged(before);
         break;
-    case ddr:
+    }
+    case ddr: {
+        const std::uint8_t before = edges();
         ddr_ = value;
-        gpipChanged(edges);
+        gpipChanged(before);
         break;
+    }
     case iera:
         ier_ = withHigh(ier_, value);
         ipr_ &= ier_;
