@@ -97,19 +97,7 @@ std::uint8_t Bus68::readByte(std::uint32_t address, std::uint64_t cycle)
     address &= addressMask;
     if (address < ramSize_)
         return ram_[address];
-    const Mapping* m = find(address);
-    if (m != nullptr) {
-        const BusDevice68& d = m->device;
-        if (address - m->first < d.memorySize)
-            return d.memory[address - m->first];
-        if (d.readByte)
-            return d.readByte(d.context, address, cycle);
-        if (d.readWord) {
-            std::uint16_t word = d.readWord(d.context, address & ~1u, cycle);
-            return (address & 1) ? std::uint8_t(word) : std::uint8_t(word >> 8);
-        }
-    }
-    return (address & 1) ? std::uint8_t(unmappedValue_) : std::uint8_t(unmappedValue_ >> 8);
+    return readByteOf(find(address), address, cycle);
 }
 
 std::uint16_t Bus68::readWord(std::uint32_t address, std::uint64_t cycle)
@@ -117,20 +105,7 @@ std::uint16_t Bus68::readWord(std::uint32_t address, std::uint64_t cycle)
     address &= addressMask & ~1u;
     if (address < ramSize_)
         return std::uint16_t(ram_[address] << 8 | ram_[address + 1]);
-    const Mapping* m = find(address);
-    if (m != nullptr) {
-        const BusDevice68& d = m->device;
-        if (address - m->first < d.memorySize)
-            return std::uint16_t(d.memory[address - m->first] << 8 | d.memory[address - m->first + 1]);
-        if (d.readWord)
-            return d.readWord(d.context, address, cycle);
-        if (d.readByte) {
-            std::uint8_t high = d.readByte(d.context, address, cycle);
-            std::uint8_t low = d.readByte(d.context, address + 1, cycle);
-            return std::uint16_t(high << 8 | low);
-        }
-    }
-    return unmappedValue_;
+    return readWordOf(find(address), address, cycle);
 }
 
 void Bus68::writeByte(std::uint32_t address, std::uint8_t value, std::uint64_t cycle)
@@ -140,14 +115,7 @@ void Bus68::writeByte(std::uint32_t address, std::uint8_t value, std::uint64_t c
         ram_[address] = value;
         return;
     }
-    const Mapping* m = find(address);
-    if (m == nullptr)
-        return;
-    const BusDevice68& d = m->device;
-    if (d.writeByte)
-        d.writeByte(d.context, address, value, cycle);
-    else if (d.writeWord)
-        d.writeWord(d.context, address & ~1u, std::uint16_t(value << 8 | value), cycle);
+    writeByteOf(find(address), address, value, cycle);
 }
 
 void Bus68::writeWord(std::uint32_t address, std::uint16_t value, std::uint64_t cycle)
@@ -158,16 +126,7 @@ void Bus68::writeWord(std::uint32_t address, std::uint16_t value, std::uint64_t 
         ram_[address + 1] = std::uint8_t(value);
         return;
     }
-    const Mapping* m = find(address);
-    if (m == nullptr)
-        return;
-    const BusDevice68& d = m->device;
-    if (d.writeWord) {
-        d.writeWord(d.context, address, value, cycle);
-    } else if (d.writeByte) {
-        d.writeByte(d.context, address, std::uint8_t(value >> 8), cycle);
-        d.writeByte(d.context, address + 1, std::uint8_t(value), cycle);
-    }
+    writeWordOf(find(address), address, value, cycle);
 }
 
 }  // namespace sc68

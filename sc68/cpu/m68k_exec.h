@@ -147,6 +147,16 @@ struct AddressFault {
     s.bus->writeWord(a, std::uint16_t(v >> 16), s.cycles + 4);
 }
 
+// A read-modify-write of a byte or word outside RAM (a word's address even):
+// the device is found once for both accesses, which come at the cycles the
+// read, the prefetch between them and the write give (modifyEa).
+template <int S, typename Op>
+[[gnu::cold, gnu::noinline]] void deviceModify(M68kState& s, std::uint32_t a, Op op)
+{
+    s.bus->modify<S>(a, s.cycles, s.cycles + 8, op);
+    s.cycles += 12;
+}
+
 // Uncharged word access at an even 24-bit address (RAM or bus).
 [[gnu::always_inline]] inline std::uint16_t busWord(M68kState& s, std::uint32_t a, std::uint64_t cycle)
 {
@@ -493,6 +503,12 @@ template <int M, int S, typename Op>
         const std::uint32_t a = eaAddress<M, S>(s, r);
         if constexpr (M == eaPost && S != 4)
             s.reg[8 + r] = a + addressStep<S>(r);
+        if constexpr (S != 4) {
+            if ((S == 1 || !(a & 1)) && (a & addressMask) >= s.ramSize) [[unlikely]] {
+                deviceModify<S>(s, a & addressMask, op);
+                return;
+            }
+        }
         const std::uint32_t v = op(readMemory<S>(s, a, spot));
         if constexpr (M == eaPost && S == 4)
             s.reg[8 + r] = a + 4;

@@ -249,3 +249,100 @@ TEST_F(Bus68Test, EveryAddressReachesTheDeviceWhoseRangeHoldsIt)
         }
     }
 }
+
+// A read-modify-write instruction on a device's register (the device found
+// once for both accesses) does what it does in RAM: the same value, flags,
+// registers and cycles, with one read and then one write, 8 cycles apart, the
+// write the instruction's last access.
+TEST_F(Bus68Test, ReadModifyWriteOnADeviceDoesWhatItDoesInRam)
+{
+    static constexpr std::uint32_t deviceFirst = 0xFF8000, ramFirst = 0x3000;
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> code;
+        int size;                      // of the operand, bytes
+        std::uint32_t registerOffset;  // A0 from the area's first address
+        std::uint32_t operandOffset;
+    };
+    const Case cases[] = {
+        {"BCLR #5,(A0)", {0x08D0, 0x0005}, 1, 0, 0},
+        {"BSET D1,(A0)", {0x03D0}, 1, 0, 0},
+        {"BCHG #3,(A0)+", {0x0858, 0x0003}, 1, 0, 0},
+        {"NOT.W (A0)", {0x4650}, 2, 0, 0},
+        {"NEG.B -(A0)", {0x4420}, 1, 1, 0},
+        {"ADDQ.W #3,(A0)", {0x5650}, 2, 0, 0},
+        {"EORI.B #$0F,(A0)", {0x0A10, 0x000F}, 1, 0, 0},
+        {"ANDI.W #$F0F0,4(A0)", {0x0268, 0xF0F0, 0x0004}, 2, 0, 4},
+        {"ASL.W (A0)", {0xE1D0}, 2, 0, 0},
+        {"MOVE SR,(A0)", {0x40D0}, 2, 0, 0},
+    };
+
+    struct Memory {
+        std::array<std::uint8_t, 16> bytes{};
+        std::vector<Access> log;
+    } device;
+    BusDevice68 handlers;
+    handlers.context = &device;
+    handlers.readByte = [](void* c, std::uint32_t a, std::uint64_t cycle) {
+        auto* m = static_cast<Memory*>(c);
+        m->log.push_back({'r', a, m->bytes[a - deviceFirst], cycle});
+        return m->bytes[a - deviceFirst];
+    };
+    handlers.writeByte = [](void* c, std::uint32_t a, std::uint8_t v, std::uint64_t cycle) {
+        auto* m = static_cast<Memory*>(c);
+        m->log.push_back({'w', a, v, cycle});
+        m->bytes[a - deviceFirst] = v;
+    };
+    handlers.readWord = [](void* c, std::uint32_t a, std::uint64_t cycle) {
+        auto* m = static_cast<Memory*>(c);
+        const auto v = std::uint16_t(m->bytes[a - deviceFirst] << 8 | m->bytes[a - deviceFirst + 1]);
+        m->log.push_back({'r', a, v, cycle});
+        return v;
+    };
+    handlers.writeWord = [](void* c, std::uint32_t a, std::uint16_t v, std::uint64_t cycle) {
+        auto* m = static_cast<Memory*>(c);
+        m->log.push_back({'w', a, v, cycle});
+        m->bytes[a - deviceFirst] = std::uint8_t(v >> 8);
+        m->bytes[a - deviceFirst + 1] = std::uint8_t(v);
+    };
+    ASSERT_TRUE(cpu.bus().mapDevice(deviceFirst, deviceFirst + device.bytes.size() - 1, handlers));
+
+    struct Outcome {
+        std::uint32_t value, a0;
+        std::uint16_t sr;
+        std::uint64_t cycles;
+        bool operator==(const Outcome&) const = default;
+    };
+    std::vector<Access> accesses;  // the instruction's, on the device
+    for (const Case& c : cases) {
+        const auto run = [&](std::uint32_t first) {
+            const std::uint32_t operand = first + c.operandOffset;
+            for (std::uint32_t i = 0; i < 2; ++i)
+                cpu.bus().writeByte(operand + i, std::uint8_t(0xA5 ^ (i * 0xFF)), 0);
+            device.log.clear();
+            code(codeAddress, {});
+            std::uint32_t at = codeAddress;
+            for (std::uint16_t w : c.code) {
+                poke16(at, w);
+                at += 2;
+            }
+            start(codeAddress, 0x2704);
+            cpu.setD(1, 2);
+            cpu.setA(0, first + c.registerOffset);
+            const std::uint64_t begin = cpu.cycles();
+            cpu.run(M68k::noLimit, 1);
+            accesses = device.log;
+            const std::uint32_t value = c.size == 1 ? cpu.bus().readByte(operand, 0) : cpu.bus().readWord(operand, 0);
+            return Outcome{value, cpu.a(0) - first, cpu.sr(), cpu.cycles() - begin};
+        };
+        const Outcome inRam = run(ramFirst);
+        const Outcome onDevice = run(deviceFirst);
+        EXPECT_EQ(onDevice, inRam) << c.name;
+        ASSERT_EQ(accesses.size(), 2u) << c.name;
+        EXPECT_EQ(accesses[0].kind, 'r') << c.name;
+        EXPECT_EQ(accesses[1].kind, 'w') << c.name;
+        EXPECT_EQ(accesses[1].address, accesses[0].address) << c.name;
+        EXPECT_EQ(accesses[1].cycle, accesses[0].cycle + 8) << c.name;
+        EXPECT_EQ(cpu.cycles(), accesses[1].cycle + 4) << c.name;  // the write comes last
+    }
+}
