@@ -201,9 +201,15 @@ M68kRun M68k::execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget
             }
             if (s_.nmiPending || s_.ipl > s_.mask) {
                 takeInterrupt(s_);
-                continue;
-            }
-            if (s_.pc & 1) {  // only the host can leave an odd PC: the fetch faults
+                // The handler's first instructions follow at once unless the
+                // loop has more to look at: an interrupt of a higher level, the
+                // budget, the return address. (The exception left the
+                // processor running, in supervisor mode without trace, at an
+                // even address.)
+                if (s_.nmiPending || s_.ipl > s_.mask || s_.cycles >= end || executed >= instructionBudget ||
+                    (watchReturn && s_.pc == returnAddress))
+                    continue;
+            } else if (s_.pc & 1) {  // only the host can leave an odd PC: the fetch faults
                 s_.instructionPc = s_.pc;
                 raiseAddressError(s_, s_.pc, false, true, s_.pc);
             }

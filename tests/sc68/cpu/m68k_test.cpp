@@ -119,6 +119,51 @@ TEST_F(M68kTest, StopWaitsForAnInterruptWhileTimePasses)
     EXPECT_EQ(cpu.d(0), 42u);  // execution went on after the STOP
 }
 
+// After an interrupt's entry the handler's instructions follow in the same
+// run, unless the entry used up the budget, or a higher level rose during its
+// acknowledge: that one is taken first.
+TEST_F(M68kTest, WhatFollowsAnInterruptsEntry)
+{
+    constexpr std::uint32_t highHandler = 0x2400;
+    struct Case {
+        const char* name;
+        std::uint64_t cycleBudget;
+        int levelDuringAcknowledge;  // 0: the device drops its request
+        std::uint32_t pc;
+        std::uint64_t cycles, instructions;
+        std::uint32_t ssp;
+    };
+    const Case cases[] = {
+        {"the handler's first instruction", 45, 0, handler + 2, 44 + 4, 1, stackTop - 6},
+        {"the budget ends with the entry", 44, 0, handler, 44, 0, stackTop - 6},
+        {"a higher level first", 89, 7, highHandler + 2, 44 + 44 + 4, 1, stackTop - 12},
+    };
+    for (const Case& c : cases) {
+        code(codeAddress, {op::nop});
+        code(handler, {op::nop});
+        code(highHandler, {op::nop});
+        vector(24 + 4, handler);
+        vector(24 + 7, highHandler);
+        start(codeAddress, 0x2000);
+        static int raised;
+        raised = c.levelDuringAcknowledge;
+        cpu.setAcknowledgeHook(
+            [](void* context, int) {
+                static_cast<M68k*>(context)->setInterruptLevel(raised);
+                raised = 0;
+                return -1;
+            },
+            &cpu);
+        cpu.setInterruptLevel(4);
+        const auto run = cpu.run(c.cycleBudget);
+        EXPECT_EQ(cpu.pc(), c.pc) << c.name;
+        EXPECT_EQ(run.cycles, c.cycles) << c.name;
+        EXPECT_EQ(run.instructions, c.instructions) << c.name;
+        EXPECT_EQ(cpu.ssp(), c.ssp) << c.name;
+        cpu.setInterruptLevel(0);
+    }
+}
+
 TEST_F(M68kTest, StopInUserModeIsAPrivilegeViolation)
 {
     code(codeAddress, {op::stop, 0x2700});
