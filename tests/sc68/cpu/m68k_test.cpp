@@ -327,9 +327,10 @@ TEST_F(M68kTest, OddStartingPcTakesAnAddressError)
 }
 
 // An exception's frame (SR, then the return PC) reads the same, and costs the
-// same cycles, whether it lies wholly in RAM (written there directly), across
-// RAM's end or wholly behind a device (written through the bus); an
-// interrupt from user mode stacks on the supervisor stack.
+// same cycles, whether it lies wholly in RAM (written and read back there
+// directly), across RAM's end or wholly behind a device (through the bus); an
+// interrupt from user mode stacks on the supervisor stack. RTE takes the
+// frame back.
 TEST_F(M68kTest, ExceptionFramesReadTheSameInRamAndBehindDevices)
 {
     // Memory behind the bus from RAM's end on.
@@ -353,7 +354,7 @@ TEST_F(M68kTest, ExceptionFramesReadTheSameInRamAndBehindDevices)
     };
     for (const Case& c : cases) {
         code(codeAddress, {op::nop, op::nop});
-        code(handler, {op::nop});
+        code(handler, {op::nop, op::rte});
         vector(24 + 4, handler);
         start(codeAddress + 2, c.sr);
         cpu.setSsp(c.stackTop);
@@ -368,6 +369,13 @@ TEST_F(M68kTest, ExceptionFramesReadTheSameInRamAndBehindDevices)
         EXPECT_EQ(frameWord(frame), c.sr) << std::hex << c.stackTop;
         EXPECT_EQ(frameWord(frame + 2), 0u) << std::hex << c.stackTop;
         EXPECT_EQ(frameWord(frame + 4), codeAddress + 2) << std::hex << c.stackTop;
+
+        const std::uint64_t returning = cpu.cycles();
+        cpu.run(M68k::noLimit, 1);  // RTE
+        EXPECT_EQ(cpu.cycles() - returning, 20u) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.pc(), codeAddress + 2) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.sr(), c.sr) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.ssp(), c.stackTop) << std::hex << c.stackTop;
     }
 }
 
