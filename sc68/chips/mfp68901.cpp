@@ -356,7 +356,7 @@ void Mfp68901::leaveService(int channel, std::uint64_t cycle)
 
 void Mfp68901::interruptsChanged()
 {
-    bool request = interruptRequested();
+    bool request = requesting() != 0;
     if (request != presentedRequest_) {
         presentedRequest_ = request;
         if (interruptChanged_)

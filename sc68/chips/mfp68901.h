@@ -151,8 +151,9 @@ public:
     // to foresee.
     std::uint64_t nextInterruptCycle() const;
 
-    // The IRQ output: a channel requests an interrupt now.
-    bool interruptRequested() const { return requesting() != 0; }
+    // The IRQ output: a channel requests an interrupt now. (Every change of
+    // what decides it ends in interruptsChanged(), which keeps the answer.)
+    bool interruptRequested() const { return presentedRequest_; }
 
     // The interrupt acknowledge cycle at `cycle`: the vector number the chip
     // passes, with the pending and in-service bookkeeping; -1 when no channel
