@@ -164,6 +164,38 @@ TEST_F(M68kTest, WhatFollowsAnInterruptsEntry)
     }
 }
 
+// A processor waiting on STOP with nothing to wake it: what a run call gives
+// for each budget (time passes only under a cycle budget it can count to).
+TEST_F(M68kTest, WaitingOnStopByBudget)
+{
+    struct Case {
+        std::uint64_t cycleBudget, instructionBudget;
+        M68kExit exit;
+        std::uint64_t cycles;
+    };
+    const Case cases[] = {
+        {1000, M68k::noLimit, M68kExit::stopped, 1000},
+        {1, M68k::noLimit, M68kExit::stopped, 1},
+        {0, M68k::noLimit, M68kExit::budget, 0},
+        {1000, 0, M68kExit::budget, 0},
+        {M68k::noLimit, M68k::noLimit, M68kExit::stopped, 0},
+        {M68k::noLimit - 1, M68k::noLimit, M68kExit::stopped, 0},  // past the counter's end: no time passes
+    };
+    for (const Case& c : cases) {
+        code(codeAddress, {op::stop, 0x2700});
+        start();
+        cpu.run(M68k::noLimit, 1);
+        ASSERT_TRUE(cpu.stopped());
+        const std::uint64_t begin = cpu.cycles();
+        const auto run = cpu.run(c.cycleBudget, c.instructionBudget);
+        EXPECT_EQ(run.exit, c.exit) << c.cycleBudget << " " << c.instructionBudget;
+        EXPECT_EQ(run.cycles, c.cycles) << c.cycleBudget << " " << c.instructionBudget;
+        EXPECT_EQ(cpu.cycles() - begin, c.cycles) << c.cycleBudget << " " << c.instructionBudget;
+        EXPECT_EQ(run.instructions, 0u);
+        EXPECT_TRUE(cpu.stopped());
+    }
+}
+
 TEST_F(M68kTest, StopInUserModeIsAPrivilegeViolation)
 {
     code(codeAddress, {op::stop, 0x2700});
