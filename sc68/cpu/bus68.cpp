@@ -33,6 +33,7 @@ void Bus68::unmapDevices()
 {
     deviceCount_ = 0;
     splitCount_ = 0;
+    lastRom_ = -1;
     for (std::uint8_t& bank : banks_)
         bank = 0;
 }
@@ -80,16 +81,13 @@ const Bus68::Mapping* Bus68::search(std::uint32_t address) const
     return nullptr;
 }
 
-const std::uint8_t* Bus68::romAt(std::uint32_t address, std::uint32_t bytes, std::uint32_t& first) const
+const Bus68::Mapping* Bus68::findRom(std::uint32_t address) const
 {
-    const Mapping* m = find(address & addressMask);
+    const Mapping* m = find(address);
     if (m == nullptr || !m->device.memory)
         return nullptr;
-    const std::uint32_t offset = (address & addressMask) - m->first;
-    if (offset > m->device.memorySize || bytes > m->device.memorySize - offset)
-        return nullptr;
-    first = m->first;
-    return m->device.memory;
+    lastRom_ = int(m - devices_);
+    return m;
 }
 
 std::uint8_t Bus68::readByte(std::uint32_t address, std::uint64_t cycle)

@@ -99,7 +99,22 @@ public:
     // The host bytes of `bytes` bytes of ROM from `address` (24-bit), when a
     // device's memory holds them all: the pointer to the device's first byte,
     // whose 68000 address is `first`. Null otherwise.
-    const std::uint8_t* romAt(std::uint32_t address, std::uint32_t bytes, std::uint32_t& first) const;
+    // (Code runs on in one ROM: the ROM found last is asked first.)
+    const std::uint8_t* romAt(std::uint32_t address, std::uint32_t bytes, std::uint32_t& first) const
+    {
+        address &= addressMask;
+        const Mapping* m = lastRom_ < 0 ? nullptr : &devices_[lastRom_];
+        if (m == nullptr || address - m->first >= m->device.memorySize) [[unlikely]] {
+            m = findRom(address);
+            if (m == nullptr)
+                return nullptr;
+        }
+        const std::uint32_t offset = address - m->first;
+        if (offset > m->device.memorySize || bytes > m->device.memorySize - offset)
+            return nullptr;
+        first = m->first;
+        return m->device.memory;
+    }
 
 private:
     struct Mapping {
@@ -132,6 +147,7 @@ private:
         return address >= m.first && address <= m.last ? &m : nullptr;
     }
     const Mapping* search(std::uint32_t address) const;
+    const Mapping* findRom(std::uint32_t address) const;  // a device with bytes there, remembered; null: none
     // Accesses outside RAM once the device is found (null: none there);
     // small, and inlined where they are used.
     [[gnu::always_inline]] std::uint8_t readByteOf(const Mapping* m, std::uint32_t address, std::uint64_t cycle) const;
@@ -147,6 +163,7 @@ private:
     std::uint16_t unmappedValue_ = 0;
     int deviceCount_ = 0;
     int splitCount_ = 0;
+    mutable int lastRom_ = -1;  // the device romAt found last, -1: none
     Mapping devices_[maxDevices] = {};
     std::uint8_t banks_[bankCount] = {};
     std::uint8_t pages_[maxDevices][pagesPerBank] = {};  // a bank takes one when a second device touches it

@@ -174,6 +174,50 @@ TEST_F(Bus68Test, RomBytesAnswerAsTheirHandlerWould)
     EXPECT_EQ(cpu.bus().romAt(0xDFF000, 2, first), nullptr);          // unmapped
 }
 
+// romAt asks the ROM it found last first: whichever ROM or device is asked
+// next, the answer is that address's own, also after the devices change.
+TEST_F(Bus68Test, RomAtAnswersForTheAddressAskedWhateverCameBefore)
+{
+    static constexpr std::uint8_t romA[16] = {}, romB[32] = {};
+    const auto rom = [](const std::uint8_t* bytes, std::uint32_t size) {
+        BusDevice68 d;
+        d.memory = bytes;
+        d.memorySize = size;
+        return d;
+    };
+    LoggingDevice plain;
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0000, 0xFC00FF, rom(romA, sizeof romA)));
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0100, 0xFC01FF, rom(romB, sizeof romB)));
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0200, 0xFC02FF, plain.handlers()));
+    struct Ask {
+        std::uint32_t address, bytes;
+        const std::uint8_t* rom;  // null: none
+        std::uint32_t first;
+    };
+    const Ask asks[] = {
+        {0xFC0000, 10, romA, 0xFC0000}, {0xFC0006, 10, romA, 0xFC0000}, {0xFC0008, 10, nullptr, 0},
+        {0xFC0010, 2, nullptr, 0},      {0xFC0100, 10, romB, 0xFC0100}, {0xFC0116, 10, romB, 0xFC0100},
+        {0xFC0004, 10, romA, 0xFC0000}, {0xFC0200, 2, nullptr, 0},      {0xFC0118, 10, nullptr, 0},
+        {0xFC0004, 12, romA, 0xFC0000}, {0xFF0000, 2, nullptr, 0},      {0xFC000E, 2, romA, 0xFC0000},
+    };
+    for (const Ask& ask : asks) {
+        std::uint32_t first = 0;
+        EXPECT_EQ(cpu.bus().romAt(ask.address, ask.bytes, first), ask.rom) << std::hex << ask.address;
+        if (ask.rom)
+            EXPECT_EQ(first, ask.first) << std::hex << ask.address;
+    }
+    // Other devices, or none, where the ROM asked last was: it is not.
+    std::uint32_t first = 0;
+    ASSERT_EQ(cpu.bus().romAt(0xFC0104, 2, first), romB);
+    cpu.bus().unmapDevices();
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0000, 0xFC00FF, plain.handlers()));
+    EXPECT_EQ(cpu.bus().romAt(0xFC0104, 2, first), nullptr);
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0100, 0xFC01FF, rom(romA, sizeof romA)));
+    EXPECT_EQ(cpu.bus().romAt(0xFC0004, 2, first), nullptr);
+    EXPECT_EQ(cpu.bus().romAt(0xFC0104, 2, first), romA);
+    EXPECT_EQ(first, 0xFC0100u);
+}
+
 TEST_F(Bus68Test, MappingRefusesRomBytesThatDoNotFit)
 {
     static constexpr std::uint8_t bytes[4] = {};
