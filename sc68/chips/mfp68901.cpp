@@ -159,9 +159,9 @@ void Mfp68901::placeTimeout(Timer& timer)
 
 void Mfp68901::timeoutsChanged()
 {
-    firstTimeout_ = never;
-    for (const Timer& timer : timers_)
-        firstTimeout_ = std::min(firstTimeout_, timer.timeoutCycle);
+    // (written out: a loop of four is not unrolled, and this runs at every timeout)
+    firstTimeout_ = std::min(std::min(timers_[timerA].timeoutCycle, timers_[timerB].timeoutCycle),
+                             std::min(timers_[timerC].timeoutCycle, timers_[timerD].timeoutCycle));
 }
 
 void Mfp68901::runTimer(int n, std::uint64_t cycle)
@@ -251,9 +251,8 @@ void Mfp68901::runTimeouts(std::uint64_t cycle)
 {
     // The timers due, in their order (which of them is due changes from one
     // timeout to the next: a mask costs no mispredicted branch per timer).
-    unsigned due = 0;
-    for (int n = 0; n < timerCount; ++n)
-        due |= unsigned(cycle > timers_[n].timeoutCycle) << n;
+    const auto dueBit = [&](int n) { return unsigned(cycle > timers_[n].timeoutCycle) << n; };
+    unsigned due = dueBit(timerA) | dueBit(timerB) | dueBit(timerC) | dueBit(timerD);
     for (; due; due &= due - 1)
         runTimer(std::countr_zero(due), cycle);
     timeoutsChanged();
@@ -305,41 +304,21 @@ void Mfp68901::setGpipInput(int bit, bool high, std::uint64_t cycle)
 
 void Mfp68901::raise(int channel) { ipr_ |= std::uint16_t(ier_ & channelBit(channel)); }
 
-std::uint16_t Mfp68901::requesting() const
-{
-    std::uint32_t candidates = ipr_ & imr_;
-    if (isr_) {
-        int highestInService = std::bit_width(unsigned(isr_)) - 1;
-        candidates &= ~((2u << highestInService) - 1);  // that channel and all below wait
-    }
-    return std::uint16_t(candidates);
-}
-
-std::uint16_t Mfp68901::channelsThatCanRequest() const
-{
-    std::uint32_t channels = ier_ & imr_;
-    if (isr_)
-        channels &= ~((1u << std::bit_width(unsigned(isr_))) - 1);  // the one in service and all below wait
-    return std::uint16_t(channels);
-}
-
-bool Mfp68901::interruptRequested() const { return requesting() != 0; }
-
 std::uint64_t Mfp68901::nextInterruptCycle() const
 {
     // Asked at every slice of the processor's: a timer's timeoutCycle is
     // its next timeout in delay mode and never when it is stopped or counts
-    // calls; only timer B counting the board's events is worked out.
-    std::uint64_t earliest = never;
+    // calls, so the earliest is a minimum over the timers whose channels
+    // could request; only timer B counting the board's events is worked out.
     const unsigned channels = channelsThatCanRequest();
-    for (int n = 0; n < timerCount; ++n) {
-        const Timer& timer = timers_[n];
-        std::uint64_t at = timer.timeoutCycle;
-        if (timer.pulses == Pulses::timerBInput) [[unlikely]]
-            at = cycleOfPulse(timer, timer.base + std::uint64_t(timer.counter) - 1);
-        earliest = std::min(earliest, (channels >> timerChannels[n]) & 1 ? at : never);
-    }
-    return earliest;
+    const auto timeout = [&](int n, std::uint64_t at) { return (channels >> timerChannels[n]) & 1 ? at : never; };
+    const Timer& b = timers_[timerB];
+    std::uint64_t atB = b.timeoutCycle;
+    if (b.pulses == Pulses::timerBInput) [[unlikely]]
+        atB = cycleOfPulse(b, b.base + std::uint64_t(b.counter) - 1);
+    return std::min(std::min(timeout(timerA, timers_[timerA].timeoutCycle), timeout(timerB, atB)),
+                    std::min(timeout(timerC, timers_[timerC].timeoutCycle),
+                             timeout(timerD, timers_[timerD].timeoutCycle)));
 }
 
 int Mfp68901::acknowledge(std::uint64_t cycle)
@@ -377,7 +356,7 @@ void Mfp68901::leaveService(int channel, std::uint64_t cycle)
 
 void Mfp68901::interruptsChanged()
 {
-    bool request = interruptRequested();
+    bool request = requesting() != 0;
     if (request != presentedRequest_) {
         presentedRequest_ = request;
         if (interruptChanged_)
@@ -426,20 +405,26 @@ void Mfp68901::write(std::uint32_t offset, std::uint8_t value, std::uint64_t cyc
     using namespace mfp_register;
     runUntil(cycle);
     cycle = std::max(cycle, now_);
-    const std::uint8_t edges = gpipLevels() ^ aer_;
+    const auto edges = [this] { return std::uint8_t(gpipLevels() ^ aer_); };  // what the detectors see
     switch (offset) {
-    case gpip:
+    case gpip: {
+        const std::uint8_t before = edges();
         gpip_ = value;
-        gpipChanged(edges);
+        gpipChanged(before);
         break;
-    case aer:
+    }
+    case aer: {
+        const std::uint8_t before = edges();
         aer_ = value;
-        gpipChanged(edges);
+        gpipChanged(before);
         break;
-    case ddr:
+    }
+    case ddr: {
+        const std::uint8_t before = edges();
         ddr_ = value;
-        gpipChanged(edges);
+        gpipChanged(before);
         break;
+    }
     case iera:
         ier_ = withHigh(ier_, value);
         ipr_ &= ier_;

@@ -70,6 +70,7 @@
 // earliest of them costs one comparison. Timer B counting the board's events
 // asks the board at every step instead (its events are the board's to move).
 #pragma once
+#include <bit>
 #include <cstdint>
 
 #include "core/muldiv68.h"
@@ -150,8 +151,9 @@ public:
     // to foresee.
     std::uint64_t nextInterruptCycle() const;
 
-    // The IRQ output: a channel requests an interrupt now.
-    bool interruptRequested() const;
+    // The IRQ output: a channel requests an interrupt now. (Every change of
+    // what decides it ends in interruptsChanged(), which keeps the answer.)
+    bool interruptRequested() const { return presentedRequest_; }
 
     // The interrupt acknowledge cycle at `cycle`: the vector number the chip
     // passes, with the pending and in-service bookkeeping; -1 when no channel
@@ -221,8 +223,13 @@ private:
     std::uint8_t gpipLevels() const;
     void gpipChanged(std::uint8_t before);
     void raise(int channel);
-    std::uint16_t requesting() const;              // channels that request an interrupt now
-    std::uint16_t channelsThatCanRequest() const;  // enabled, unmasked, above those in service
+    // The channels in service and all below them wait (none in service:
+    // bit_width 0, nothing waits).
+    std::uint16_t belowService() const { return std::uint16_t((1u << std::bit_width(unsigned(isr_))) - 1); }
+    // Channels that request an interrupt now.
+    std::uint16_t requesting() const { return ipr_ & imr_ & ~belowService(); }
+    // Enabled, unmasked, above those in service.
+    std::uint16_t channelsThatCanRequest() const { return ier_ & imr_ & ~belowService(); }
     void interruptsChanged();
 
     Timer timers_[timerCount];

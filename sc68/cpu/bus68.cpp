@@ -24,13 +24,56 @@ bool Bus68::mapDevice(std::uint32_t first, std::uint32_t last, const BusDevice68
     for (int i = 0; i < deviceCount_; ++i)
         if (first <= devices_[i].last && devices_[i].first <= last)
             return false;
-    devices_[deviceCount_++] = Mapping{first, last, device};
+    devices_[deviceCount_] = Mapping{first, last, device};
+    index(deviceCount_++);
     return true;
 }
 
-void Bus68::unmapDevices() { deviceCount_ = 0; }
+void Bus68::unmapDevices()
+{
+    deviceCount_ = 0;
+    splitCount_ = 0;
+    lastRom_ = -1;
+    for (std::uint8_t& bank : banks_)
+        bank = 0;
+}
 
-const Bus68::Mapping* Bus68::find(std::uint32_t address) const
+// Enters device `n` in the banks and pages it touches.
+void Bus68::index(int n)
+{
+    const Mapping& m = devices_[n];
+    const auto entry = std::uint8_t(n + 1);
+    for (std::uint32_t bank = m.first >> bankShift; bank <= m.last >> bankShift; ++bank) {
+        std::uint8_t& b = banks_[bank];
+        if (b == 0) {
+            b = entry;
+            continue;
+        }
+        if (!(b & splitBank)) {
+            // A second device in the bank: the bank's pages say which one.
+            std::uint8_t* pages = pages_[splitCount_];
+            for (int page = 0; page < pagesPerBank; ++page)
+                pages[page] = 0;
+            const Mapping& other = devices_[b - 1];
+            for (int page = 0; page < pagesPerBank; ++page) {
+                const std::uint32_t first = bank << bankShift | std::uint32_t(page) << pageShift;
+                const std::uint32_t last = first + (1u << pageShift) - 1;
+                if (first <= other.last && other.first <= last)
+                    pages[page] = b;
+            }
+            b = std::uint8_t(splitBank | splitCount_++);
+        }
+        std::uint8_t* pages = pages_[b & ~splitBank];
+        for (int page = 0; page < pagesPerBank; ++page) {
+            const std::uint32_t first = bank << bankShift | std::uint32_t(page) << pageShift;
+            const std::uint32_t last = first + (1u << pageShift) - 1;
+            if (first <= m.last && m.first <= last)
+                pages[page] = pages[page] == 0 ? entry : severalDevices;
+        }
+    }
+}
+
+const Bus68::Mapping* Bus68::search(std::uint32_t address) const
 {
     for (int i = 0; i < deviceCount_; ++i)
         if (address >= devices_[i].first && address <= devices_[i].last)
@@ -38,16 +81,13 @@ const Bus68::Mapping* Bus68::find(std::uint32_t address) const
     return nullptr;
 }
 
-const std::uint8_t* Bus68::romAt(std::uint32_t address, std::uint32_t bytes, std::uint32_t& first) const
+const Bus68::Mapping* Bus68::findRom(std::uint32_t address) const
 {
-    const Mapping* m = find(address & addressMask);
+    const Mapping* m = find(address);
     if (m == nullptr || !m->device.memory)
         return nullptr;
-    const std::uint32_t offset = (address & addressMask) - m->first;
-    if (offset > m->device.memorySize || bytes > m->device.memorySize - offset)
-        return nullptr;
-    first = m->first;
-    return m->device.memory;
+    lastRom_ = int(m - devices_);
+    return m;
 }
 
 std::uint8_t Bus68::readByte(std::uint32_t address, std::uint64_t cycle)
@@ -55,19 +95,7 @@ std::uint8_t Bus68::readByte(std::uint32_t address, std::uint64_t cycle)
     address &= addressMask;
     if (address < ramSize_)
         return ram_[address];
-    const Mapping* m = find(address);
-    if (m != nullptr) {
-        const BusDevice68& d = m->device;
-        if (address - m->first < d.memorySize)
-            return d.memory[address - m->first];
-        if (d.readByte)
-            return d.readByte(d.context, address, cycle);
-        if (d.readWord) {
-            std::uint16_t word = d.readWord(d.context, address & ~1u, cycle);
-            return (address & 1) ? std::uint8_t(word) : std::uint8_t(word >> 8);
-        }
-    }
-    return (address & 1) ? std::uint8_t(unmappedValue_) : std::uint8_t(unmappedValue_ >> 8);
+    return readByteOf(find(address), address, cycle);
 }
 
 std::uint16_t Bus68::readWord(std::uint32_t address, std::uint64_t cycle)
@@ -75,20 +103,7 @@ std::uint16_t Bus68::readWord(std::uint32_t address, std::uint64_t cycle)
     address &= addressMask & ~1u;
     if (address < ramSize_)
         return std::uint16_t(ram_[address] << 8 | ram_[address + 1]);
-    const Mapping* m = find(address);
-    if (m != nullptr) {
-        const BusDevice68& d = m->device;
-        if (address - m->first < d.memorySize)
-            return std::uint16_t(d.memory[address - m->first] << 8 | d.memory[address - m->first + 1]);
-        if (d.readWord)
-            return d.readWord(d.context, address, cycle);
-        if (d.readByte) {
-            std::uint8_t high = d.readByte(d.context, address, cycle);
-            std::uint8_t low = d.readByte(d.context, address + 1, cycle);
-            return std::uint16_t(high << 8 | low);
-        }
-    }
-    return unmappedValue_;
+    return readWordOf(find(address), address, cycle);
 }
 
 void Bus68::writeByte(std::uint32_t address, std::uint8_t value, std::uint64_t cycle)
@@ -98,14 +113,7 @@ void Bus68::writeByte(std::uint32_t address, std::uint8_t value, std::uint64_t c
         ram_[address] = value;
         return;
     }
-    const Mapping* m = find(address);
-    if (m == nullptr)
-        return;
-    const BusDevice68& d = m->device;
-    if (d.writeByte)
-        d.writeByte(d.context, address, value, cycle);
-    else if (d.writeWord)
-        d.writeWord(d.context, address & ~1u, std::uint16_t(value << 8 | value), cycle);
+    writeByteOf(find(address), address, value, cycle);
 }
 
 void Bus68::writeWord(std::uint32_t address, std::uint16_t value, std::uint64_t cycle)
@@ -116,16 +124,7 @@ void Bus68::writeWord(std::uint32_t address, std::uint16_t value, std::uint64_t 
         ram_[address + 1] = std::uint8_t(value);
         return;
     }
-    const Mapping* m = find(address);
-    if (m == nullptr)
-        return;
-    const BusDevice68& d = m->device;
-    if (d.writeWord) {
-        d.writeWord(d.context, address, value, cycle);
-    } else if (d.writeByte) {
-        d.writeByte(d.context, address, std::uint8_t(value >> 8), cycle);
-        d.writeByte(d.context, address + 1, std::uint8_t(value), cycle);
-    }
+    writeWordOf(find(address), address, value, cycle);
 }
 
 }  // namespace sc68

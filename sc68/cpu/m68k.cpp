@@ -58,15 +58,6 @@ void M68k::reset()
     s_.cycles += 40;
 }
 
-void M68k::setInterruptLevel(int level)
-{
-    level = level < 0 ? 0 : level > 7 ? 7 : level;
-    if (level == 7 && s_.ipl != 7)
-        s_.nmiPending = true;
-    s_.ipl = std::uint8_t(level);
-    requestAttention(s_);
-}
-
 void M68k::setAcknowledgeHook(AcknowledgeHook hook, void* context)
 {
     s_.acknowledgeHook = hook;
@@ -210,9 +201,15 @@ M68kRun M68k::execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget
             }
             if (s_.nmiPending || s_.ipl > s_.mask) {
                 takeInterrupt(s_);
-                continue;
-            }
-            if (s_.pc & 1) {  // only the host can leave an odd PC: the fetch faults
+                // The handler's first instructions follow at once unless the
+                // loop has more to look at: an interrupt of a higher level, the
+                // budget, the return address. (The exception left the
+                // processor running, in supervisor mode without trace, at an
+                // even address.)
+                if (s_.nmiPending || s_.ipl > s_.mask || s_.cycles >= end || executed >= instructionBudget ||
+                    (watchReturn && s_.pc == returnAddress))
+                    continue;
+            } else if (s_.pc & 1) {  // only the host can leave an odd PC: the fetch faults
                 s_.instructionPc = s_.pc;
                 raiseAddressError(s_, s_.pc, false, true, s_.pc);
             }
@@ -242,6 +239,14 @@ M68kRun M68k::execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget
 
 M68kRun M68k::run(std::uint64_t cycleBudget, std::uint64_t instructionBudget)
 {
+    // Waiting on STOP with nothing to end the wait, the budget's time passes:
+    // the run loop's answer without the run loop (a machine whose program
+    // idles between interrupts asks this at most of its slices).
+    const bool waiting = s_.stopped && !s_.halted && !s_.tracePending && !s_.nmiPending && s_.ipl <= s_.mask;
+    if (waiting && cycleBudget != 0 && instructionBudget != 0 && cycleBudget < noLimit - s_.cycles) {
+        s_.cycles += cycleBudget;
+        return M68kRun{M68kExit::stopped, cycleBudget, 0};
+    }
     return execute(cycleBudget, instructionBudget, false);
 }
 

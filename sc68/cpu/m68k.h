@@ -123,7 +123,15 @@ public:
     // The interrupt priority level on the IPL lines, 0 (none) to 7. A level above
     // the mask in SR is taken before the next instruction; level 7 cannot be
     // masked and is taken once per rise to 7.
-    void setInterruptLevel(int level);
+    // (Inline: the boards call it at every change of their interrupt lines.)
+    void setInterruptLevel(int level)
+    {
+        level = level < 0 ? 0 : level > 7 ? 7 : level;
+        if (level == 7 && s_.ipl != 7)
+            s_.nmiPending = true;
+        s_.ipl = std::uint8_t(level);
+        s_.requestAttention();
+    }
     int interruptLevel() const { return s_.ipl; }
 
     // Interrupt acknowledge: returns the vector number (0-255) the device puts on

@@ -3,25 +3,13 @@
 
 namespace sc68::m68k {
 
-std::uint16_t readSr(const M68kState& s)
-{
-    return std::uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) | (s.flagX << 4) |
-                         (flagNSet(s) ? 8 : 0) | (s.flagZ == 0 ? 4 : 0) | (s.flagV << 1) | s.flagC);
-}
-
 void writeCcr(M68kState& s, std::uint16_t value)
 {
     s.flagX = (value >> 4) & 1;
-    s.flagN = (value & 8) ? 0x80000000u : 0;
-    s.flagZ = (value & 4) ? 0 : 1;
+    s.flagN = std::uint32_t(value & 8) << 28;
+    s.flagZ = ~value >> 2 & 1;
     s.flagV = (value >> 1) & 1;
     s.flagC = value & 1;
-}
-
-void requestAttention(M68kState& s)
-{
-    if (s.trace || s.stopped || s.halted || s.nmiPending || s.ipl > s.mask)
-        s.cycleLimit = 0;
 }
 
 void writeSr(M68kState& s, std::uint16_t value)
@@ -68,8 +56,16 @@ void exception(M68kState& s, unsigned vector, std::uint32_t returnPc)
 {
     std::uint16_t sr = enterSupervisor(s);
     std::uint64_t start = s.cycles;
-    push32(s, returnPc);
-    push16(s, sr);
+    const std::uint32_t frame = s.reg[15] - 6;
+    if (inRam<2>(s, frame) && (frame & addressMask) + 6 <= s.ramSize) [[likely]] {
+        // The frame wholly in RAM: written as the pushes would write it.
+        store16(s.ram + (frame & addressMask), sr);
+        store32(s.ram + (frame & addressMask) + 2, returnPc);
+        s.reg[15] = frame;
+    } else {
+        push32(s, returnPc);
+        push16(s, sr);
+    }
     std::uint32_t target = readMemory<4>(s, vector * 4, stackSpot);
     s.cycles = start;  // the caller charges the whole sequence
     jumpTo(s, target, target);

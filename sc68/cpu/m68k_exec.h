@@ -147,6 +147,16 @@ struct AddressFault {
     s.bus->writeWord(a, std::uint16_t(v >> 16), s.cycles + 4);
 }
 
+// A read-modify-write of a byte or word outside RAM (a word's address even):
+// the device is found once for both accesses, which come at the cycles the
+// read, the prefetch between them and the write give (modifyEa).
+template <int S, typename Op>
+[[gnu::cold, gnu::noinline]] void deviceModify(M68kState& s, std::uint32_t a, Op op)
+{
+    s.bus->modify<S>(a, s.cycles, s.cycles + 8, op);
+    s.cycles += 12;
+}
+
 // Uncharged word access at an even 24-bit address (RAM or bus).
 [[gnu::always_inline]] inline std::uint16_t busWord(M68kState& s, std::uint32_t a, std::uint64_t cycle)
 {
@@ -493,6 +503,12 @@ template <int M, int S, typename Op>
         const std::uint32_t a = eaAddress<M, S>(s, r);
         if constexpr (M == eaPost && S != 4)
             s.reg[8 + r] = a + addressStep<S>(r);
+        if constexpr (S != 4) {
+            if ((S == 1 || !(a & 1)) && (a & addressMask) >= s.ramSize) [[unlikely]] {
+                deviceModify<S>(s, a & addressMask, op);
+                return;
+            }
+        }
         const std::uint32_t v = op(readMemory<S>(s, a, spot));
         if constexpr (M == eaPost && S == 4)
             s.reg[8 + r] = a + 4;
@@ -505,12 +521,17 @@ template <int M, int S, typename Op>
 
 constexpr std::uint16_t srImplemented = 0xA71F;  // T, S, I2-I0, X N Z V C
 
-std::uint16_t readSr(const M68kState& s);
+inline std::uint16_t readSr(const M68kState& s)
+{
+    return std::uint16_t((s.trace ? 0x8000 : 0) | (s.supervisor ? 0x2000 : 0) | (s.mask << 8) | (s.flagX << 4) |
+                         (s.flagN >> 31 << 3) | (s.flagZ == 0 ? 4 : 0) | (s.flagV << 1) | s.flagC);
+}
 void writeCcr(M68kState& s, std::uint16_t value);
 // Also switches stack pointers and asks the run loop for attention when an
 // interrupt becomes acceptable or trace is switched on.
 void writeSr(M68kState& s, std::uint16_t value);
-void requestAttention(M68kState& s);
+
+inline void requestAttention(M68kState& s) { s.requestAttention(); }
 
 // ---------------------------------------------------------------- exceptions
 

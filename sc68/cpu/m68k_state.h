@@ -65,6 +65,14 @@ struct M68kState {
     void (*const* handlers)(M68kState& s, std::uint32_t opcode, std::uint32_t left) = nullptr;
     std::uint32_t chainLeft = 0;
 
+    // Ends the inner loop when something needs the run loop: trace, STOP, a
+    // halt, an interrupt the mask lets through.
+    void requestAttention()
+    {
+        if (trace || stopped || halted || nmiPending || ipl > mask)
+            cycleLimit = 0;
+    }
+
     void (*resetHook)(void* context) = nullptr;
     void* resetContext = nullptr;
     int (*acknowledgeHook)(void* context, int level) = nullptr;

@@ -83,8 +83,19 @@ void returnFromException(M68kState& s, std::uint32_t)
 {
     if (!s.supervisor)
         return privilegeViolation(s);
-    const std::uint32_t sr = pop16(s);
-    const std::uint32_t target = pop32(s);
+    std::uint32_t sr, target;
+    const std::uint32_t sp = s.reg[15];
+    if (inRam<2>(s, sp) && (sp & addressMask) + 6 <= s.ramSize) [[likely]] {
+        // The frame wholly in RAM: read there directly, as the pops would.
+        const std::uint8_t* frame = s.ram + (sp & addressMask);
+        sr = load16(frame);
+        target = load32(frame + 2);
+        s.reg[15] = sp + 6;
+        s.cycles += 12;
+    } else {
+        sr = pop16(s);
+        target = pop32(s);
+    }
     writeSr(s, std::uint16_t(sr));
     jumpTo(s, target, s.instructionPc + 2);
     s.cycles += 8;

@@ -17,8 +17,9 @@ namespace {
 constexpr std::uint32_t idleEntry = 0x0;         // wait for interrupts, for ever
 constexpr std::uint32_t returnEntry = 0x6;       // where exception vectors point
 constexpr std::uint32_t faultReturnEntry = 0x8;  // the same for bus and address errors
-// The whole range is given, zeros past the code, so that every instruction
-// lies with room for the longest one in the bytes the 68000 runs from.
+// The whole range, zeros past the code (what the ROM's handler reads there
+// too), so that the processor finds every entry's instruction with the four
+// words after it in the bytes and runs it without going through the bus.
 constexpr std::uint8_t romBytes[Machine68::romLast - Machine68::romFirst + 1] = {
     0x4E, 0x72, 0x23, 0x00,  // 0: stop #$2300
     0x60, 0xFA,              // 4: bra.s 0

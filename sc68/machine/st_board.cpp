@@ -82,7 +82,13 @@ bool StBoard::plug(M68k& cpu, StepSynth& output, const MachineSettings&)
          videoLast,
          {.context = this, .readByte = onBus<&StVideo::read, videoFirst>, .writeByte = writeVideo}},
         {ymFirst, ymLast, {.context = this, .readByte = readYm, .writeByte = writeYm}},
-        {mfpFirst, mfpLast, {.context = this, .readByte = readMfp, .writeByte = writeMfp}},
+        // The STE's DMA sound must run first (its frame ends reach the MFP);
+        // on the ST the MFP's own handlers answer.
+        {mfpFirst, mfpLast,
+         model_ == Model::ste ? BusDevice68{.context = this, .readByte = readMfp, .writeByte = writeMfp}
+                              : BusDevice68{.context = &mfp_,
+                                            .readByte = onBus<&Mfp68901::read, mfpFirst>,
+                                            .writeByte = onBus<&Mfp68901::write, mfpFirst>}},
         {aciaFirst, aciaLast, {.readByte = readAcia}},
         {tosFirst,
          tosFirst + ((stTosRomSize + 1) & ~1u) - 1,

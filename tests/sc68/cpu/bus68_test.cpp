@@ -174,6 +174,50 @@ TEST_F(Bus68Test, RomBytesAnswerAsTheirHandlerWould)
     EXPECT_EQ(cpu.bus().romAt(0xDFF000, 2, first), nullptr);          // unmapped
 }
 
+// romAt asks the ROM it found last first: whichever ROM or device is asked
+// next, the answer is that address's own, also after the devices change.
+TEST_F(Bus68Test, RomAtAnswersForTheAddressAskedWhateverCameBefore)
+{
+    static constexpr std::uint8_t romA[16] = {}, romB[32] = {};
+    const auto rom = [](const std::uint8_t* bytes, std::uint32_t size) {
+        BusDevice68 d;
+        d.memory = bytes;
+        d.memorySize = size;
+        return d;
+    };
+    LoggingDevice plain;
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0000, 0xFC00FF, rom(romA, sizeof romA)));
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0100, 0xFC01FF, rom(romB, sizeof romB)));
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0200, 0xFC02FF, plain.handlers()));
+    struct Ask {
+        std::uint32_t address, bytes;
+        const std::uint8_t* rom;  // null: none
+        std::uint32_t first;
+    };
+    const Ask asks[] = {
+        {0xFC0000, 10, romA, 0xFC0000}, {0xFC0006, 10, romA, 0xFC0000}, {0xFC0008, 10, nullptr, 0},
+        {0xFC0010, 2, nullptr, 0},      {0xFC0100, 10, romB, 0xFC0100}, {0xFC0116, 10, romB, 0xFC0100},
+        {0xFC0004, 10, romA, 0xFC0000}, {0xFC0200, 2, nullptr, 0},      {0xFC0118, 10, nullptr, 0},
+        {0xFC0004, 12, romA, 0xFC0000}, {0xFF0000, 2, nullptr, 0},      {0xFC000E, 2, romA, 0xFC0000},
+    };
+    for (const Ask& ask : asks) {
+        std::uint32_t first = 0;
+        EXPECT_EQ(cpu.bus().romAt(ask.address, ask.bytes, first), ask.rom) << std::hex << ask.address;
+        if (ask.rom)
+            EXPECT_EQ(first, ask.first) << std::hex << ask.address;
+    }
+    // Other devices, or none, where the ROM asked last was: it is not.
+    std::uint32_t first = 0;
+    ASSERT_EQ(cpu.bus().romAt(0xFC0104, 2, first), romB);
+    cpu.bus().unmapDevices();
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0000, 0xFC00FF, plain.handlers()));
+    EXPECT_EQ(cpu.bus().romAt(0xFC0104, 2, first), nullptr);
+    ASSERT_TRUE(cpu.bus().mapDevice(0xFC0100, 0xFC01FF, rom(romA, sizeof romA)));
+    EXPECT_EQ(cpu.bus().romAt(0xFC0004, 2, first), nullptr);
+    EXPECT_EQ(cpu.bus().romAt(0xFC0104, 2, first), romA);
+    EXPECT_EQ(first, 0xFC0100u);
+}
+
 TEST_F(Bus68Test, MappingRefusesRomBytesThatDoNotFit)
 {
     static constexpr std::uint8_t bytes[4] = {};
@@ -200,3 +244,149 @@ TEST_F(Bus68Test, MappingRefusesRomBytesThatDoNotFit)
 }
 
 }  // namespace
+
+// The bus finds a device through its tables of banks and pages; whatever the
+// layout (devices sharing a bank, a page, spanning banks, gaps between them),
+// every address reaches the device whose range holds it, as a search of the
+// ranges would, and nothing else.
+TEST_F(Bus68Test, EveryAddressReachesTheDeviceWhoseRangeHoldsIt)
+{
+    struct Range {
+        std::uint32_t first, last;
+    };
+    const std::vector<Range> ranges = {
+        {0xFF8000, 0xFF8060},                        // video: part of a page ...
+        {0xFF8061, 0xFF80FF},                        // ... the rest of it
+        {0xFF8800, 0xFF88FF},                        // a whole page of the same bank
+        {0xFFFA00, 0xFFFA3F},                        // part of a page, gaps around it
+        {0xFFFC00, 0xFFFC07}, {0xFC0000, 0xFD0123},  // two banks and a bit of a third ...
+        {0xFD0124, 0xFD0125},                        // ... which it shares with another
+        {0xBFE001, 0xBFE001},                        // one byte
+        {0xF00000, 0xF0001F},
+    };
+    // Each device answers its own index + 1.
+    const auto read = [](void* context, std::uint32_t, std::uint64_t) {
+        return std::uint8_t(reinterpret_cast<std::uintptr_t>(context));
+    };
+    // In two orders: the tables must not depend on which device came first.
+    for (bool reversed : {false, true}) {
+        cpu.bus().unmapDevices();
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const std::size_t n = reversed ? ranges.size() - 1 - i : i;
+            BusDevice68 device;
+            device.context = reinterpret_cast<void*>(std::uintptr_t(n + 1));
+            device.readByte = read;
+            ASSERT_TRUE(cpu.bus().mapDevice(ranges[n].first, ranges[n].last, device));
+        }
+        cpu.bus().setUnmappedValue(0);
+        std::vector<std::uint32_t> probes;
+        for (const Range& r : ranges)
+            for (std::uint32_t a : {r.first - 1, r.first, r.first + 1, (r.first + r.last) / 2, r.last - 1, r.last,
+                                    r.last + 1, r.first & ~0xFFu, r.last | 0xFF, r.first & ~0xFFFFu, r.last | 0xFFFF})
+                probes.push_back(a & 0xFFFFFF);
+        for (std::uint32_t a : probes) {
+            std::uint8_t expected = 0;
+            for (std::size_t n = 0; n < ranges.size(); ++n)
+                if (a >= ranges[n].first && a <= ranges[n].last && a >= ramSize)
+                    expected = std::uint8_t(n + 1);
+            EXPECT_EQ(cpu.bus().readByte(a, 0), expected) << std::hex << a << (reversed ? " reversed" : "");
+        }
+    }
+}
+
+// A read-modify-write instruction on a device's register (the device found
+// once for both accesses) does what it does in RAM: the same value, flags,
+// registers and cycles, with one read and then one write, 8 cycles apart, the
+// write the instruction's last access.
+TEST_F(Bus68Test, ReadModifyWriteOnADeviceDoesWhatItDoesInRam)
+{
+    static constexpr std::uint32_t deviceFirst = 0xFF8000, ramFirst = 0x3000;
+    struct Case {
+        const char* name;
+        std::vector<std::uint16_t> code;
+        int size;                      // of the operand, bytes
+        std::uint32_t registerOffset;  // A0 from the area's first address
+        std::uint32_t operandOffset;
+    };
+    const Case cases[] = {
+        {"BCLR #5,(A0)", {0x08D0, 0x0005}, 1, 0, 0},
+        {"BSET D1,(A0)", {0x03D0}, 1, 0, 0},
+        {"BCHG #3,(A0)+", {0x0858, 0x0003}, 1, 0, 0},
+        {"NOT.W (A0)", {0x4650}, 2, 0, 0},
+        {"NEG.B -(A0)", {0x4420}, 1, 1, 0},
+        {"ADDQ.W #3,(A0)", {0x5650}, 2, 0, 0},
+        {"EORI.B #$0F,(A0)", {0x0A10, 0x000F}, 1, 0, 0},
+        {"ANDI.W #$F0F0,4(A0)", {0x0268, 0xF0F0, 0x0004}, 2, 0, 4},
+        {"ASL.W (A0)", {0xE1D0}, 2, 0, 0},
+        {"MOVE SR,(A0)", {0x40D0}, 2, 0, 0},
+    };
+
+    struct Memory {
+        std::array<std::uint8_t, 16> bytes{};
+        std::vector<Access> log;
+    } device;
+    BusDevice68 handlers;
+    handlers.context = &device;
+    handlers.readByte = [](void* c, std::uint32_t a, std::uint64_t cycle) {
+        auto* m = static_cast<Memory*>(c);
+        m->log.push_back({'r', a, m->bytes[a - deviceFirst], cycle});
+        return m->bytes[a - deviceFirst];
+    };
+    handlers.writeByte = [](void* c, std::uint32_t a, std::uint8_t v, std::uint64_t cycle) {
+        auto* m = static_cast<Memory*>(c);
+        m->log.push_back({'w', a, v, cycle});
+        m->bytes[a - deviceFirst] = v;
+    };
+    handlers.readWord = [](void* c, std::uint32_t a, std::uint64_t cycle) {
+        auto* m = static_cast<Memory*>(c);
+        const auto v = std::uint16_t(m->bytes[a - deviceFirst] << 8 | m->bytes[a - deviceFirst + 1]);
+        m->log.push_back({'r', a, v, cycle});
+        return v;
+    };
+    handlers.writeWord = [](void* c, std::uint32_t a, std::uint16_t v, std::uint64_t cycle) {
+        auto* m = static_cast<Memory*>(c);
+        m->log.push_back({'w', a, v, cycle});
+        m->bytes[a - deviceFirst] = std::uint8_t(v >> 8);
+        m->bytes[a - deviceFirst + 1] = std::uint8_t(v);
+    };
+    ASSERT_TRUE(cpu.bus().mapDevice(deviceFirst, deviceFirst + device.bytes.size() - 1, handlers));
+
+    struct Outcome {
+        std::uint32_t value, a0;
+        std::uint16_t sr;
+        std::uint64_t cycles;
+        bool operator==(const Outcome&) const = default;
+    };
+    std::vector<Access> accesses;  // the instruction's, on the device
+    for (const Case& c : cases) {
+        const auto run = [&](std::uint32_t first) {
+            const std::uint32_t operand = first + c.operandOffset;
+            for (std::uint32_t i = 0; i < 2; ++i)
+                cpu.bus().writeByte(operand + i, std::uint8_t(0xA5 ^ (i * 0xFF)), 0);
+            device.log.clear();
+            code(codeAddress, {});
+            std::uint32_t at = codeAddress;
+            for (std::uint16_t w : c.code) {
+                poke16(at, w);
+                at += 2;
+            }
+            start(codeAddress, 0x2704);
+            cpu.setD(1, 2);
+            cpu.setA(0, first + c.registerOffset);
+            const std::uint64_t begin = cpu.cycles();
+            cpu.run(M68k::noLimit, 1);
+            accesses = device.log;
+            const std::uint32_t value = c.size == 1 ? cpu.bus().readByte(operand, 0) : cpu.bus().readWord(operand, 0);
+            return Outcome{value, cpu.a(0) - first, cpu.sr(), cpu.cycles() - begin};
+        };
+        const Outcome inRam = run(ramFirst);
+        const Outcome onDevice = run(deviceFirst);
+        EXPECT_EQ(onDevice, inRam) << c.name;
+        ASSERT_EQ(accesses.size(), 2u) << c.name;
+        EXPECT_EQ(accesses[0].kind, 'r') << c.name;
+        EXPECT_EQ(accesses[1].kind, 'w') << c.name;
+        EXPECT_EQ(accesses[1].address, accesses[0].address) << c.name;
+        EXPECT_EQ(accesses[1].cycle, accesses[0].cycle + 8) << c.name;
+        EXPECT_EQ(cpu.cycles(), accesses[1].cycle + 4) << c.name;  // the write comes last
+    }
+}

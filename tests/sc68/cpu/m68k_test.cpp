@@ -1,5 +1,7 @@
 // The 68000 beyond single instructions: interrupts and STOP, trace, budgets,
 // subroutine calls, RESET and the halted state.
+#include <array>
+
 #include "sc68/cpu/m68k_fixture.h"
 
 using sc68::M68k;
@@ -115,6 +117,83 @@ TEST_F(M68kTest, StopWaitsForAnInterruptWhileTimePasses)
     EXPECT_EQ(run.exit, M68kExit::budget);
     EXPECT_FALSE(cpu.stopped());
     EXPECT_EQ(cpu.d(0), 42u);  // execution went on after the STOP
+}
+
+// After an interrupt's entry the handler's instructions follow in the same
+// run, unless the entry used up the budget, or a higher level rose during its
+// acknowledge: that one is taken first.
+TEST_F(M68kTest, WhatFollowsAnInterruptsEntry)
+{
+    constexpr std::uint32_t highHandler = 0x2400;
+    struct Case {
+        const char* name;
+        std::uint64_t cycleBudget;
+        int levelDuringAcknowledge;  // 0: the device drops its request
+        std::uint32_t pc;
+        std::uint64_t cycles, instructions;
+        std::uint32_t ssp;
+    };
+    const Case cases[] = {
+        {"the handler's first instruction", 45, 0, handler + 2, 44 + 4, 1, stackTop - 6},
+        {"the budget ends with the entry", 44, 0, handler, 44, 0, stackTop - 6},
+        {"a higher level first", 89, 7, highHandler + 2, 44 + 44 + 4, 1, stackTop - 12},
+    };
+    for (const Case& c : cases) {
+        code(codeAddress, {op::nop});
+        code(handler, {op::nop});
+        code(highHandler, {op::nop});
+        vector(24 + 4, handler);
+        vector(24 + 7, highHandler);
+        start(codeAddress, 0x2000);
+        static int raised;
+        raised = c.levelDuringAcknowledge;
+        cpu.setAcknowledgeHook(
+            [](void* context, int) {
+                static_cast<M68k*>(context)->setInterruptLevel(raised);
+                raised = 0;
+                return -1;
+            },
+            &cpu);
+        cpu.setInterruptLevel(4);
+        const auto run = cpu.run(c.cycleBudget);
+        EXPECT_EQ(cpu.pc(), c.pc) << c.name;
+        EXPECT_EQ(run.cycles, c.cycles) << c.name;
+        EXPECT_EQ(run.instructions, c.instructions) << c.name;
+        EXPECT_EQ(cpu.ssp(), c.ssp) << c.name;
+        cpu.setInterruptLevel(0);
+    }
+}
+
+// A processor waiting on STOP with nothing to wake it: what a run call gives
+// for each budget (time passes only under a cycle budget it can count to).
+TEST_F(M68kTest, WaitingOnStopByBudget)
+{
+    struct Case {
+        std::uint64_t cycleBudget, instructionBudget;
+        M68kExit exit;
+        std::uint64_t cycles;
+    };
+    const Case cases[] = {
+        {1000, M68k::noLimit, M68kExit::stopped, 1000},
+        {1, M68k::noLimit, M68kExit::stopped, 1},
+        {0, M68k::noLimit, M68kExit::budget, 0},
+        {1000, 0, M68kExit::budget, 0},
+        {M68k::noLimit, M68k::noLimit, M68kExit::stopped, 0},
+        {M68k::noLimit - 1, M68k::noLimit, M68kExit::stopped, 0},  // past the counter's end: no time passes
+    };
+    for (const Case& c : cases) {
+        code(codeAddress, {op::stop, 0x2700});
+        start();
+        cpu.run(M68k::noLimit, 1);
+        ASSERT_TRUE(cpu.stopped());
+        const std::uint64_t begin = cpu.cycles();
+        const auto run = cpu.run(c.cycleBudget, c.instructionBudget);
+        EXPECT_EQ(run.exit, c.exit) << c.cycleBudget << " " << c.instructionBudget;
+        EXPECT_EQ(run.cycles, c.cycles) << c.cycleBudget << " " << c.instructionBudget;
+        EXPECT_EQ(cpu.cycles() - begin, c.cycles) << c.cycleBudget << " " << c.instructionBudget;
+        EXPECT_EQ(run.instructions, 0u);
+        EXPECT_TRUE(cpu.stopped());
+    }
 }
 
 TEST_F(M68kTest, StopInUserModeIsAPrivilegeViolation)
@@ -277,6 +356,59 @@ TEST_F(M68kTest, OddStartingPcTakesAnAddressError)
     EXPECT_EQ(cpu.pc(), handler + 2);
     EXPECT_EQ(cpu.ssp(), stackTop - 14);
     EXPECT_EQ(peek32(stackTop - 12), codeAddress + 1);  // the access address
+}
+
+// An exception's frame (SR, then the return PC) reads the same, and costs the
+// same cycles, whether it lies wholly in RAM (written and read back there
+// directly), across RAM's end or wholly behind a device (through the bus); an
+// interrupt from user mode stacks on the supervisor stack. RTE takes the
+// frame back.
+TEST_F(M68kTest, ExceptionFramesReadTheSameInRamAndBehindDevices)
+{
+    // Memory behind the bus from RAM's end on.
+    static std::array<std::uint8_t, 0x100> beyond;
+    beyond.fill(0);
+    sc68::BusDevice68 device;
+    device.readByte = [](void*, std::uint32_t a, std::uint64_t) { return beyond[a - ramSize]; };
+    device.writeByte = [](void*, std::uint32_t a, std::uint8_t v, std::uint64_t) { beyond[a - ramSize] = v; };
+    ASSERT_TRUE(cpu.bus().mapDevice(ramSize, ramSize + 0xFF, device));
+    const auto frameWord = [&](std::uint32_t a) {
+        return std::uint16_t(cpu.bus().readByte(a, 0) << 8 | cpu.bus().readByte(a + 1, 0));
+    };
+
+    struct Case {
+        std::uint32_t stackTop;
+        std::uint16_t sr;  // user mode: the frame goes on the supervisor stack
+    };
+    const Case cases[] = {
+        {stackTop, 0x2000},    {stackTop, 0x0000},    {ramSize, 0x2000},
+        {ramSize + 2, 0x2000}, {ramSize + 4, 0x0000}, {ramSize + 0x80, 0x2000},
+    };
+    for (const Case& c : cases) {
+        code(codeAddress, {op::nop, op::nop});
+        code(handler, {op::nop, op::rte});
+        vector(24 + 4, handler);
+        start(codeAddress + 2, c.sr);
+        cpu.setSsp(c.stackTop);
+        cpu.setInterruptLevel(4);
+        const std::uint64_t begin = cpu.cycles();
+        cpu.run(M68k::noLimit, 1);  // the interrupt, then the handler's NOP
+        cpu.setInterruptLevel(0);
+        const std::uint32_t frame = c.stackTop - 6;
+        EXPECT_EQ(cpu.cycles() - begin, 44u + 4u) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.ssp(), frame) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.pc(), handler + 2) << std::hex << c.stackTop;
+        EXPECT_EQ(frameWord(frame), c.sr) << std::hex << c.stackTop;
+        EXPECT_EQ(frameWord(frame + 2), 0u) << std::hex << c.stackTop;
+        EXPECT_EQ(frameWord(frame + 4), codeAddress + 2) << std::hex << c.stackTop;
+
+        const std::uint64_t returning = cpu.cycles();
+        cpu.run(M68k::noLimit, 1);  // RTE
+        EXPECT_EQ(cpu.cycles() - returning, 20u) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.pc(), codeAddress + 2) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.sr(), c.sr) << std::hex << c.stackTop;
+        EXPECT_EQ(cpu.ssp(), c.stackTop) << std::hex << c.stackTop;
+    }
 }
 
 }  // namespace
