@@ -203,8 +203,9 @@ TEST_F(Bus68Test, RomAtAnswersForTheAddressAskedWhateverCameBefore)
     for (const Ask& ask : asks) {
         std::uint32_t first = 0;
         EXPECT_EQ(cpu.bus().romAt(ask.address, ask.bytes, first), ask.rom) << std::hex << ask.address;
-        if (ask.rom)
+        if (ask.rom) {
             EXPECT_EQ(first, ask.first) << std::hex << ask.address;
+        }
     }
     // Other devices, or none, where the ROM asked last was: it is not.
     std::uint32_t first = 0;
