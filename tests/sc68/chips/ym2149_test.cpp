@@ -52,12 +52,6 @@ TEST(Ym2149, ToneRegistersGiveTheirFrequency)
     }
 }
 
-// An envelope shape and its ramps (see expectedStep).
-struct ShapeCase {
-    int shape;
-    const char* ramps;
-};
-
 // One envelope ramp per character: '/' up, '\' down, '_' at step 0, '-' at step 31.
 double expectedStep(const char* ramps, int position)
 {
@@ -70,55 +64,41 @@ double expectedStep(const char* ramps, int position)
     }
 }
 
+// Each shape from the write of register 13: written once, and written again
+// a ramp and a bit later, which restarts it from its first step (the levels
+// of the steps heard before the restart are not taken for those after it).
 TEST(Ym2149, EnvelopeShapesWalkTheirRamps)
 {
+    struct Case {
+        int shape;
+        const char* ramps;
+    };
     // The 16 values of register 13; 8 distinct shapes.
-    const ShapeCase cases[] = {
+    const Case cases[] = {
         {0, "\\__"},   {1, "\\__"}, {2, "\\__"},   {3, "\\__"},  {4, "/__"},  {5, "/__"},  {6, "/__"},   {7, "/__"},
         {8, "\\\\\\"}, {9, "\\__"}, {10, "\\/\\"}, {11, "\\--"}, {12, "///"}, {13, "/--"}, {14, "/\\/"}, {15, "/__"},
     };
     constexpr int period = 400;  // 12800 cycles a step, 70 output samples
     constexpr std::uint64_t stepCycles = 32 * period;
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "shape " << c.shape);
-        YmRig rig;
-        rig.write(mixer, allOff);
-        rig.write(levelA, envelopeMode);
-        rig.envelope(period, c.shape);
-        const std::uint64_t restart = rig.now;
-        rig.play(96 * stepCycles + 100000);
-        std::vector<double> level = rig.levels();
-        for (int position = 0; position < 96; ++position) {
-            double expected = modelLevel({int(expectedStep(c.ramps, position))});
-            double measured = YmRig::levelAt(level, restart + stepCycles * position + stepCycles / 2);
-            ASSERT_NEAR(measured, expected, 3 + expected * 0.005) << "position " << position;
-        }
-    }
-}
-
-// A shape written again mid-ramp restarts the envelope from its first step;
-// the levels of the steps heard before the restart are not taken for those
-// of the steps after it.
-TEST(Ym2149, EnvelopeRestartedMidRampWalksItsRampsAgain)
-{
-    const ShapeCase cases[] = {{8, "\\\\\\"}, {10, "\\/\\"}, {12, "///"}, {14, "/\\/"}};
-    constexpr int period = 400;
-    constexpr std::uint64_t stepCycles = 32 * period;
-    for (const ShapeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "shape " << c.shape);
-        YmRig rig;
-        rig.write(mixer, allOff);
-        rig.write(levelA, envelopeMode);
-        rig.envelope(period, c.shape);
-        rig.play(40 * stepCycles + stepCycles / 3);  // a ramp and a bit: every step's level seen
-        rig.write(envelopeShape, c.shape);
-        const std::uint64_t restart = rig.now;
-        rig.play(96 * stepCycles + 100000);
-        std::vector<double> level = rig.levels();
-        for (int position = 0; position < 96; ++position) {
-            double expected = modelLevel({int(expectedStep(c.ramps, position))});
-            double measured = YmRig::levelAt(level, restart + stepCycles * position + stepCycles / 2);
-            ASSERT_NEAR(measured, expected, 3 + expected * 0.005) << "position " << position;
+    for (const Case& c : cases) {
+        for (bool restarted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shape " << c.shape << (restarted ? ", restarted mid-ramp" : ""));
+            YmRig rig;
+            rig.write(mixer, allOff);
+            rig.write(levelA, envelopeMode);
+            rig.envelope(period, c.shape);
+            if (restarted) {
+                rig.play(40 * stepCycles + stepCycles / 3);  // every step's level seen first
+                rig.write(envelopeShape, c.shape);
+            }
+            const std::uint64_t restart = rig.now;
+            rig.play(96 * stepCycles + 100000);
+            std::vector<double> level = rig.levels();
+            for (int position = 0; position < 96; ++position) {
+                double expected = modelLevel({int(expectedStep(c.ramps, position))});
+                double measured = YmRig::levelAt(level, restart + stepCycles * position + stepCycles / 2);
+                ASSERT_NEAR(measured, expected, 3 + expected * 0.005) << "position " << position;
+            }
         }
     }
 }
