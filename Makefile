@@ -9,6 +9,8 @@
 # make windows       the Windows programs, 32- and 64-bit (mingw-w64), into
 #                    build-win32/bin and build-win64/bin
 # make test-windows  checks both, and runs the 64-bit ones under Wine (tests/windows/)
+# make video  captures the intro's first 30 seconds and makes docs/intro-30s.mp4
+#            (the README's video; made, not kept in the repository)
 # make install PREFIX=DIR  builds, then installs the intro, the tools (stripped,
 #            with their man pages) and the music library (header, static and
 #            shared library, pkg-config and CMake package files) under DIR
@@ -21,7 +23,7 @@ XVFB = xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp"
 # Tests that need a display get a virtual one when there is no real one.
 WITH_DISPLAY = $(if $(DISPLAY),,$(XVFB))
 
-.PHONY: all deps build run test install test-asan test-tsan fuzz web test-web serve-web windows test-windows clean
+.PHONY: all deps build run test video install test-asan test-tsan fuzz web test-web serve-web windows test-windows clean
 
 all: build
 
@@ -40,6 +42,15 @@ run: deps $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && $(WITH_DISPLAY) ctest --output-on-failure -j $(JOBS)
+
+# The README's video: 30 s captured, then H.264 + AAC at 640 x 480.
+video: deps $(BUILD)/CMakeCache.txt
+	@command -v ffmpeg >/dev/null || { echo "make video: ffmpeg is needed (apt-get install ffmpeg)" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target zr0113-capture
+	$(BUILD)/bin/zr0113-capture --seconds 30 --out $(BUILD)/capture
+	ffmpeg -y -loglevel error -framerate 60 -i $(BUILD)/capture/frame%05d.png -i $(BUILD)/capture/sound.wav \
+	       -vf "fps=30,scale=640:480:flags=lanczos" -c:v libx264 -preset slow -crf 30 -pix_fmt yuv420p \
+	       -c:a aac -b:a 128k -movflags +faststart docs/intro-30s.mp4
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
