@@ -405,23 +405,12 @@ void Mfp68901::write(std::uint32_t offset, std::uint8_t value, std::uint64_t cyc
     using namespace mfp_register;
     runUntil(cycle);
     cycle = std::max(cycle, now_);
-    const auto edges = [this] { return std::uint8_t(gpipLevels() ^ aer_); };  // what the detectors see
     switch (offset) {
-    case gpip: {
-        const std::uint8_t before = edges();
-        gpip_ = value;
-        gpipChanged(before);
-        break;
-    }
-    case aer: {
-        const std::uint8_t before = edges();
-        aer_ = value;
-        gpipChanged(before);
-        break;
-    }
+    case gpip:
+    case aer:
     case ddr: {
-        const std::uint8_t before = edges();
-        ddr_ = value;
+        const auto before = std::uint8_t(gpipLevels() ^ aer_);  // what the edge detectors saw
+        (offset == gpip ? gpip_ : offset == aer ? aer_ : ddr_) = value;
         gpipChanged(before);
         break;
     }
