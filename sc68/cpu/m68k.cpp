@@ -184,7 +184,7 @@ M68kRun M68k::execute(std::uint64_t cycleBudget, std::uint64_t instructionBudget
         }
         if (s_.halted || s_.stopped) {
             // Exceptions that end the wait come first.
-            bool wakes = !s_.halted && (s_.tracePending || s_.nmiPending || s_.ipl > s_.mask);
+            bool wakes = !s_.halted && s_.waitEndingExceptionDue();
             if (!wakes) {
                 exit = s_.halted ? M68kExit::halted : M68kExit::stopped;
                 // A processor that was already waiting when the call began lets the
@@ -242,7 +242,7 @@ M68kRun M68k::run(std::uint64_t cycleBudget, std::uint64_t instructionBudget)
     // Waiting on STOP with nothing to end the wait, the budget's time passes:
     // the run loop's answer without the run loop (a machine whose program
     // idles between interrupts asks this at most of its slices).
-    const bool waiting = s_.stopped && !s_.halted && !s_.tracePending && !s_.nmiPending && s_.ipl <= s_.mask;
+    const bool waiting = s_.stopped && !s_.halted && !s_.waitEndingExceptionDue();
     if (waiting && cycleBudget != 0 && instructionBudget != 0 && cycleBudget < noLimit - s_.cycles) {
         s_.cycles += cycleBudget;
         return M68kRun{M68kExit::stopped, cycleBudget, 0};

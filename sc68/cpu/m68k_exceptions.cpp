@@ -24,7 +24,7 @@ void writeSr(M68kState& s, std::uint16_t value)
     }
     s.trace = (value & 0x8000) != 0;
     s.mask = (value >> 8) & 7;
-    requestAttention(s);
+    s.requestAttention();
 }
 
 namespace {
@@ -126,7 +126,7 @@ void takeAddressError(M68kState& s, const AddressFault& f)
     if (sp & 1) {  // the frame itself would fault: double fault
         reportFault(s, M68kFault::doubleFault, s.instructionPc, sp);
         s.halted = true;
-        requestAttention(s);
+        s.requestAttention();
         return;
     }
     s.reg[15] = sp;
@@ -144,7 +144,7 @@ void takeAddressError(M68kState& s, const AddressFault& f)
     if (target & 1) {  // the handler's first fetch would fault again
         reportFault(s, M68kFault::doubleFault, s.instructionPc, target);
         s.halted = true;
-        requestAttention(s);
+        s.requestAttention();
         return;
     }
     s.pc = target;

@@ -531,8 +531,6 @@ void writeCcr(M68kState& s, std::uint16_t value);
 // interrupt becomes acceptable or trace is switched on.
 void writeSr(M68kState& s, std::uint16_t value);
 
-inline void requestAttention(M68kState& s) { s.requestAttention(); }
-
 // ---------------------------------------------------------------- exceptions
 
 // Vector numbers.

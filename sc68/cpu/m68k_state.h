@@ -65,6 +65,10 @@ struct M68kState {
     void (*const* handlers)(M68kState& s, std::uint32_t opcode, std::uint32_t left) = nullptr;
     std::uint32_t chainLeft = 0;
 
+    // An exception that ends a wait on STOP is due: trace, level 7, or an
+    // interrupt the mask lets through.
+    bool waitEndingExceptionDue() const { return tracePending || nmiPending || ipl > mask; }
+
     // Ends the inner loop when something needs the run loop: trace, STOP, a
     // halt, an interrupt the mask lets through.
     void requestAttention()

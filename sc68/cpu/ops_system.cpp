@@ -108,7 +108,7 @@ void stop(M68kState& s, std::uint32_t)
     writeSr(s, queuedWord(s));
     s.stopped = true;
     s.cycles += 4;
-    requestAttention(s);
+    s.requestAttention();
 }
 
 void resetDevices(M68kState& s, std::uint32_t)
